@@ -1,0 +1,27 @@
+#pragma once
+// Access to the Qt side of windows, for the host and the dialogs (Qt code only).
+#include <QImage>
+
+#include "platform/window.h"
+
+class QWidget;
+
+namespace platform {
+
+// The widget that shows `hwnd`, or nullptr (no such window, or no Qt application).
+QWidget* WindowWidget(HWND hwnd);
+// The window that `widget` shows, or nullptr.
+HWND WindowFromWidget(const QWidget* widget);
+// What the window shows, as last painted (a null image for no such window).
+QImage WindowImage(HWND hwnd);
+
+// A stylus event as the touch screen reports it on `hwnd` at client (x, y): while a window
+// holds the capture it goes there, with the point moved into its client coordinates; a
+// double click reaches a window whose class lacks CS_DBLCLKS as a button-down.
+void DeliverStylus(HWND hwnd, UINT message, int x, int y);
+
+// Called once after each WM_PAINT of `hwnd` has reached the screen (for start-up timing).
+using PaintObserver = void (*)(HWND hwnd);
+void SetPaintObserver(PaintObserver observer);
+
+}  // namespace platform
