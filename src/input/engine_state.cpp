@@ -1,0 +1,6 @@
+#include "input/engine_state.h"
+
+CKeyboard* TheKeyboard = nullptr;
+HWND KeyboardWindow = nullptr;
+IIMCallback* ActiveCallback = nullptr;
+IMINFO SharedImInfo = {};
