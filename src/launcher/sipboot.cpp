@@ -1,0 +1,42 @@
+// sipboot: run once at start-up. Unless the keyboard's StartUp setting is 0, it makes
+// Tavorn's input method the current one of the input panel. It reads no arguments, has
+// no window and always ends with exit code 0.
+#include "input/sip_interface.h"
+#include "platform/registry.h"
+#include "platform/sip.h"
+
+namespace {
+
+// {8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}, the class the module registers.
+constexpr CLSID kTavornInputMethod = {
+    0x8F3A8CFA, 0x2CB0, 0x4C80, {0xAC, 0x81, 0xEF, 0x72, 0x59, 0x06, 0x3F, 0x9F}};
+
+// The StartUp setting as a 32-bit number; a missing key or an unreadable value counts as
+// enabled. All 32 bits count, so 65536 enables although the keyboard reads it as 0.
+DWORD StartUpEnabled() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tavorn", 0, KEY_ALL_ACCESS, &key) !=
+      ERROR_SUCCESS) {
+    return 1;
+  }
+  DWORD enable = 1;
+  BYTE buffer[4] = {0, 0, 0, 0};
+  DWORD size = sizeof buffer;
+  if (RegQueryValueExW(key, u"StartUp", nullptr, nullptr, buffer, &size) == ERROR_SUCCESS) {
+    enable =
+        DWORD(buffer[0]) | DWORD(buffer[1]) << 8 | DWORD(buffer[2]) << 16 | DWORD(buffer[3]) << 24;
+  }
+  RegCloseKey(key);
+  return enable;
+}
+
+}  // namespace
+
+int main() {
+  if (StartUpEnabled() == 0) {
+    return 0;
+  }
+  CLSID clsid = kTavornInputMethod;
+  SipSetCurrentIM(&clsid);
+  return 0;
+}
