@@ -112,6 +112,10 @@ HWND CreateWindow(const WCHAR* className, const WCHAR* title, DWORD style, int x
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
+// GW_CHILD: the first child; GW_HWNDNEXT: the next sibling (creation order); else nullptr.
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_CHILD = 5;
+HWND GetWindow(HWND hwnd, UINT command);
 
 // Shows or hides; no window of this system ever takes the keyboard focus when shown.
 // Returns whether the window was visible before.
