@@ -1,0 +1,103 @@
+// Module handles and paths through the dynamic loader.
+#include "platform/module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+std::mutex& SeamMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::u16string& FolderOverride() {
+  static std::u16string folder;
+  return folder;
+}
+
+bool& HasFolderOverride() {
+  static bool set = false;
+  return set;
+}
+
+std::u16string RealModulePath(HMODULE module) {
+  if (module == nullptr) {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+      return u"";
+    }
+    return platform::Utf8ToUtf16(path, size_t(n));
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(module), &info) == 0 || info.dli_fname == nullptr) {
+    return u"";
+  }
+  return platform::Utf8ToUtf16(info.dli_fname);
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+  size_t slash = path.rfind(u'/');
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size) {
+  if (buffer == nullptr || size == 0) {
+    return 0;
+  }
+  std::u16string path = platform::ModuleFilePath(module);
+  if (path.empty()) {
+    buffer[0] = 0;
+    return 0;
+  }
+  if (path.size() >= size) {
+    path.copy(buffer, size - 1);
+    buffer[size - 1] = 0;
+    return size;
+  }
+  path.copy(buffer, path.size());
+  buffer[path.size()] = 0;
+  return DWORD(path.size());
+}
+
+namespace platform {
+
+HMODULE ModuleFromAddress(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0) {
+    return nullptr;
+  }
+  return static_cast<HMODULE>(info.dli_fbase);
+}
+
+std::u16string ModuleFilePath(HMODULE module) {
+  std::u16string path = RealModulePath(module);
+  std::lock_guard<std::mutex> lock(SeamMutex());
+  if (!HasFolderOverride() || path.empty()) {
+    return path;
+  }
+  std::u16string name = FileNameOf(path);
+  return PathJoin(FolderOverride().c_str(), name.c_str());
+}
+
+std::u16string ModuleFolder(HMODULE module) {
+  std::u16string path = ModuleFilePath(module);
+  return path.empty() ? path : PathFolder(path.c_str());
+}
+
+void SetModuleFolderForTest(const char16_t* folder) {
+  std::lock_guard<std::mutex> lock(SeamMutex());
+  HasFolderOverride() = folder != nullptr;
+  FolderOverride() = folder != nullptr ? folder : u"";
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// The SQLite file behind the registry calls: one connection per process, opened on first
+// use, prepared statements kept for reuse, and transactions as scoped objects. Every
+// function here expects the caller to hold the store's lock (RegistryLock).
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace platform::registry_store {
+
+// Row ids of the three roots.
+constexpr int64_t kClassesRootId = 1;
+constexpr int64_t kCurrentUserId = 2;
+constexpr int64_t kLocalMachineId = 3;
+
+std::mutex& RegistryLock();
+
+// The open connection, opening (and setting up) the file when needed; nullptr when the
+// file cannot be opened.
+sqlite3* Connection();
+
+// Closes the connection (the next Connection() opens again) and sets the file to use;
+// an empty path means the default file.
+void Reopen(const std::string& path);
+std::string CurrentPath();
+// Counts the Reopen calls; handles remember the count they were made under.
+uint64_t Generation();
+
+// A cached prepared statement, reset and unbound when the object goes out of scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
+  void BindInt(int index, int64_t value);
+  void BindText(int index, const std::string& text);
+  void BindBlob(int index, const void* data, size_t size);
+  // SQLITE_ROW, SQLITE_DONE, or an error code.
+  int Step();
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN (or BEGIN IMMEDIATE for writers) on construction, ROLLBACK unless committed.
+class Transaction {
+ public:
+  Transaction(sqlite3* db, bool write);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool ok() const { return begun_; }
+  bool Commit();
+
+ private:
+  sqlite3* db_;
+  bool begun_ = false;
+  bool done_ = false;
+};
+
+}  // namespace platform::registry_store
