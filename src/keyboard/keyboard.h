@@ -219,6 +219,8 @@ class CKeyboard {
  private:
   void ResetDefinition();
   void DeleteFonts(int count);
+  // The built-in map alone, as for a language whose file is missing.
+  bool LoadMissingMap(LanguageMap& map);
   void ChoosePair(const KeyInfo& key, bool useAlt, uint16_t& normalChar, uint16_t& shiftedChar,
                   uint16_t& flags) const;
 };

@@ -1,0 +1,147 @@
+// The user's custom Alt characters (customalt.dat) and custom texts (customtext.txt).
+#include <cstring>
+#include <vector>
+
+#include "keyboard/keyboard.h"
+#include "keyboard/text_reader.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "settings/debug_log.h"
+
+namespace {
+
+constexpr int kRecordBytes = 6;
+
+WString InstallFile(const WString& installDir, const char16_t* name) {
+  WString path;
+  path.Format(u"%s/%s", installDir.Text(), name);
+  return path;
+}
+
+void PutUnit(std::vector<uint8_t>& bytes, uint16_t unit) {
+  bytes.push_back(uint8_t(unit & 0xFF));
+  bytes.push_back(uint8_t(unit >> 8));
+}
+
+uint16_t GetUnit(const uint8_t* bytes) {
+  return uint16_t(bytes[0] | (bytes[1] << 8));
+}
+
+// The table as the file stores it: records of three little-endian 16-bit fields.
+void EncodeCustomAlt(const CustomAltEntry* table, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  bytes.reserve(CUSTOM_ALT_FILE_SIZE);
+  for (int i = 0; i < CUSTOM_ALT_ENTRIES; ++i) {
+    PutUnit(bytes, table[i].alt);
+    PutUnit(bytes, table[i].altShifted);
+    PutUnit(bytes, table[i].flags);
+  }
+}
+
+void DecodeCustomAlt(const std::vector<uint8_t>& bytes, CustomAltEntry* table) {
+  for (int i = 0; i < CUSTOM_ALT_ENTRIES; ++i) {
+    const uint8_t* record = bytes.data() + i * kRecordBytes;
+    table[i] = CustomAltEntry{GetUnit(record), GetUnit(record + 2), GetUnit(record + 4)};
+  }
+}
+
+// A line of an 8-bit file, which only a hand-made file can be: read as Windows-1252.
+WString WidenLine(const char* line) {
+  WString text;
+  int length = int(std::strlen(line));
+  if (length == 0)
+    return text;
+  char16_t* buffer = text.GetBuffer(length);
+  int written = MultiByteToWideChar(CP_ACP, 0, line, length, buffer, length);
+  text.ReleaseBuffer(written > 0 ? written : 0);
+  return text;
+}
+
+void StoreText(WString& slot, const char16_t* text) {
+  if (text != nullptr && text[0] != 0) {
+    slot = text;
+  } else {
+    slot = WString();
+  }
+}
+
+}  // namespace
+
+bool CKeyboard::LoadCustomAlt() {
+  DebugPrint(u"CKeyboard::LoadCustomAlt - begin");
+  WString path = InstallFile(installDir, u"customalt.dat");
+  bool found = platform::FileExists(path);
+  if (found) {
+    std::vector<uint8_t> fileBytes;
+    if (platform::ReadWholeFile(path, fileBytes, CUSTOM_ALT_FILE_SIZE)) {
+      // The file is laid over the start of the table, byte for byte.
+      std::vector<uint8_t> tableBytes;
+      EncodeCustomAlt(customAlt, tableBytes);
+      std::memcpy(tableBytes.data(), fileBytes.data(), fileBytes.size());
+      DecodeCustomAlt(tableBytes, customAlt);
+    }
+  }
+  DebugPrint(u"CKeyboard::LoadCustomAlt - end");
+  return found;
+}
+
+bool CKeyboard::SaveCustomAlt() {
+  DebugPrint(u"CKeyboard::SaveCustomAlt - begin");
+  std::vector<uint8_t> bytes;
+  EncodeCustomAlt(customAlt, bytes);
+  platform::WriteFileAtomic(InstallFile(installDir, u"customalt.dat"), bytes.data(), bytes.size());
+  DebugPrint(u"CKeyboard::SaveCustomAlt - end");
+  return true;
+}
+
+bool CKeyboard::LoadCustomText() {
+  DebugPrint(u"CKeyboard::LoadCustomText - begin");
+  WString path = InstallFile(installDir, u"customtext.txt");
+  bool found = platform::FileExists(path);
+  TextReader reader;
+  if (found && reader.Open(path)) {
+    for (int i = 0; i < CUSTOM_TEXTS; ++i) {
+      if (reader.IsWide()) {
+        const char16_t* line = reader.NextWideLine();
+        if (line == nullptr)
+          break;
+        StoreText(customText[i], line);
+      } else {
+        const char* line = reader.NextLine();
+        if (line == nullptr)
+          break;
+        StoreText(customText[i], WidenLine(line));
+      }
+    }
+    reader.Close();
+  }
+  DebugPrint(u"CKeyboard::LoadCustomText - end");
+  return found;
+}
+
+bool CKeyboard::SaveCustomText() {
+  DebugPrint(u"CKeyboard::SaveCustomText - begin");
+  std::vector<uint8_t> bytes{0xFF, 0xFE};
+  for (const WString& text : customText) {
+    for (int i = 0; i < text.Length(); ++i)
+      PutUnit(bytes, text.CharAt(i));
+    PutUnit(bytes, 0x0D);
+    PutUnit(bytes, 0x0A);
+  }
+  platform::WriteFileAtomic(InstallFile(installDir, u"customtext.txt"), bytes.data(), bytes.size());
+  DebugPrint(u"CKeyboard:SaveCustomText - end");
+  return true;
+}
+
+const char16_t* CKeyboard::GetCustomText(uint16_t number) const {
+  if (number >= CUSTOM_TEXTS)
+    return u"";
+  return customText[number].Text();
+}
+
+void CKeyboard::SetCustomText(uint16_t number, const char16_t* text) {
+  if (number >= CUSTOM_TEXTS)
+    return;
+  StoreText(customText[number], text);
+  SaveCustomText();
+}

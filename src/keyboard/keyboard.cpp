@@ -1,0 +1,170 @@
+// The keyboard object's life: creation, loading, layouts and languages.
+#include "keyboard/keyboard.h"
+
+#include <cstring>
+
+#include "platform/beep.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "settings/debug_log.h"
+
+namespace {
+
+KeyboardPaintHooks paintHooks{nullptr, nullptr};
+
+void CalculatorBeep() {
+  MessageBeep(0);
+}
+
+constexpr int kFontsKeptOnLayoutChange = 7;  // the eighth font survives a same-skin switch
+
+// "<installDir>/LANGUAGE/<name>.map", or false when the name cannot be one file name.
+bool LanguageMapPath(const WString& installDir, const WString& name, WString& path) {
+  if (!platform::IsSinglePathComponent(name))
+    return false;
+  path.Format(u"%s/LANGUAGE/%s%s", installDir.Text(), name.Text(), u".map");
+  return true;
+}
+
+bool SameName(const char16_t* a, const char16_t* b) {
+  for (; *a != 0 && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+void SetKeyboardPaintHooks(const KeyboardPaintHooks& hooks) {
+  paintHooks = hooks;
+}
+
+CKeyboard::CKeyboard(HINSTANCE moduleInstance, CInputMethod* owner)
+    : instance(moduleInstance),
+      inputMethod(owner),
+      skinBitmap(nullptr),
+      lightIcons(nullptr),
+      darkIcons(nullptr),
+      skinLoaded(0),
+      fonts{},
+      hiRes(0),
+      fnRowVisible(0),
+      layoutIndex(0),
+      clearType(0),
+      width(0),
+      height(0),
+      fnRowHeight(0),
+      pendingDeadKey(0),
+      bitmapOffset{},
+      modifiersAtDown(0),
+      languageIndex(0),
+      bitmapPerLayout(0),
+      definitionType(0),
+      ansiMode(0),
+      forceUpper(0),
+      invertShift(0),
+      textPage(0),
+      paintChar(0) {
+  std::memset(hitLists, 0, sizeof hitLists);
+  std::memset(keys, 0, sizeof keys);
+  std::memset(customAlt, 0, sizeof customAlt);
+  std::memset(&definition, 0, sizeof definition);
+  std::memset(languageMaps, 0, sizeof languageMaps);
+  InitCalculator(calculator, CalcPlatform{&DecimalSeparator, &CalculatorBeep});
+}
+
+CKeyboard::~CKeyboard() {
+  Release();
+}
+
+void CKeyboard::DeleteFonts(int count) {
+  if (paintHooks.deleteFonts != nullptr)
+    paintHooks.deleteFonts(*this, count);
+}
+
+void CKeyboard::Release() {
+  DebugPrint(u"CKeyboard::Release - begin");
+  DeleteFonts(KEYBOARD_FONTS);
+  if (paintHooks.freeKeyboardBitmap != nullptr)
+    paintHooks.freeKeyboardBitmap(*this);
+  DebugPrint(u"CKeyboard::Release - end");
+}
+
+void CKeyboard::Init() {
+  DebugPrint(u"CKeyboard::Init - begin");
+  width = hiRes ? 480 : 240;
+  height = hiRes ? 180 : 90;
+  fnRowHeight = hiRes ? 20 : 10;
+  if (currentLanguage.IsEmpty())
+    currentLanguage = u"English";
+  Release();
+  LoadKeyboard();
+  SetLayout(0);
+  DebugPrint(u"CKeyboard::Init - end");
+}
+
+void CKeyboard::LoadKeyboard() {
+  DebugPrint(u"CKeyboard::LoadKeyboard - begin");
+  WString path;
+  path.Format(u"%s/LAYOUT/%s/%s/%s", installDir.Text(), hiRes ? u"VGA" : u"QVGA",
+              keyboardName.Text(), u"keyboard.def");
+  DebugPrint(u"CKeyboard::LoadKeyboard - filename: %s", path.Text());
+  // A keyboard name that is not one folder name names no file: the built-in definition.
+  LoadKeyboardDef(platform::IsSinglePathComponent(keyboardName) ? path.Text() : nullptr);
+  const WString* names[2] = {&primaryLanguage, &secondaryLanguage};
+  for (int i = 0; i < 2; ++i) {
+    WString mapPath;
+    if (names[i]->IsEmpty()) {
+      LoadKeyboardMap(nullptr, languageMaps[i]);
+    } else if (LanguageMapPath(installDir, *names[i], mapPath)) {
+      LoadKeyboardMap(mapPath, languageMaps[i]);
+    } else {
+      LoadMissingMap(languageMaps[i]);
+    }
+  }
+  BuildKeyTable(u"CKeyboard::LoadKeyboard - Layout: %d  KeyCount: %d");
+  LoadCustomAlt();
+  LoadCustomText();
+  DebugPrint(u"CKeyboard::LoadKeyboard - end");
+}
+
+bool CKeyboard::SetLayout(int16_t layout) {
+  int n = layout;
+  if (n < 0) {
+    n = definition.layoutCount - 1;
+  } else if (n >= definition.layoutCount || n > KEYBOARD_LAYOUTS - 1) {
+    n = 0;
+  }
+  if (n < 0 || n >= KEYBOARD_LAYOUTS)
+    n = 0;
+  if (n != layoutIndex) {
+    const LayoutInfo& next = definition.layouts[n];
+    const LayoutInfo& current = definition.layouts[layoutIndex];
+    if (!SameName(next.name, current.name) || bitmapPerLayout) {
+      Release();
+    } else {
+      DeleteFonts(kFontsKeptOnLayoutChange);
+    }
+    layoutIndex = int16_t(n);
+  }
+  const LayoutInfo& info = definition.layouts[n];
+  bool changed = info.width != width || info.height != height || info.fnRowHeight != fnRowHeight;
+  width = info.width;
+  height = info.height;
+  fnRowHeight = info.fnRowHeight;
+  bitmapOffset[0] = info.x;
+  bitmapOffset[1] = info.y;
+  return changed;
+}
+
+void CKeyboard::ChangeLanguage() {
+  const WString* name;
+  if (languageIndex > 0) {
+    languageIndex = 0;
+    name = &primaryLanguage;
+  } else {
+    languageIndex = 1;
+    name = &secondaryLanguage;
+  }
+  currentLanguage = name->IsEmpty() ? WString(u"English") : *name;
+  BuildKeyTable(u"CKeyboard::ChangeLanguage - Layout: %d  KeyCount: %d");
+}
