@@ -1,0 +1,37 @@
+#pragma once
+// Picture decoding (BMP, JPEG, GIF, PNG) into display-compatible bitmaps, and PNG output.
+// The decoder pulls its input through a read callback, so files and in-memory resources
+// stream through the same path.
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace platform {
+
+// Copies up to `capacity` bytes of the picture into `buffer`; returns the count, 0 at the end.
+using ImageReadCallback = uint32_t (*)(void* user, uint8_t* buffer, uint32_t capacity);
+
+struct ImageDecodeRequest {
+  ImageReadCallback read = nullptr;
+  void* user = nullptr;
+  uint32_t bufferSize = 1024;  // bytes asked for per read
+  int maxWidth = 10000;        // larger pictures are refused
+  int maxHeight = 10000;
+};
+
+// Decodes the picture (the first frame of an animation) into a new 32-bit bitmap, with
+// transparent parts laid over white. nullptr for anything that is not a whole, valid BMP,
+// JPEG, GIF or PNG picture within the size limits; width and height get its size.
+HBITMAP DecodeImage(const ImageDecodeRequest& request, int* width, int* height);
+
+// A file opened for the decoder: existing regular files only, read-only.
+struct ImageFile;
+ImageFile* OpenImageFile(const WCHAR* path);
+uint32_t ReadImageFile(void* file, uint8_t* buffer, uint32_t capacity);  // an ImageFile*
+void CloseImageFile(ImageFile* file);
+
+// Writes the bitmap as a PNG file, replacing the file only once the whole picture is
+// written. False when the bitmap or the file cannot be used.
+bool SaveBitmapPng(HBITMAP bitmap, const WCHAR* path);
+
+}  // namespace platform

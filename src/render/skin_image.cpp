@@ -1,0 +1,163 @@
+// Decoding one picture, from a file or a "PNG" resource, into a display-compatible bitmap.
+#include <algorithm>
+#include <cstring>
+
+#include "common/wstring.h"
+#include "platform/gdi.h"
+#include "platform/image.h"
+#include "platform/resources.h"
+#include "render/skin.h"
+
+namespace {
+
+constexpr uint32_t kReadBufferSize = 1024;
+constexpr int kLargestSide = 10000;
+
+// The temporary object one picture is decoded through.
+struct SkinImage {
+  WString fileName;
+  HMODULE resourceModule = nullptr;
+  int resourceId = 0;
+  int width = 0;
+  int height = 0;
+  HDC memoryDc = nullptr;
+  HBITMAP decoded = nullptr;
+  HGDIOBJ previous = nullptr;
+
+  SkinImage() = default;
+  SkinImage(const SkinImage&) = delete;
+  SkinImage& operator=(const SkinImage&) = delete;
+  ~SkinImage() {
+    DropDecoded();
+    if (memoryDc != nullptr) {
+      DeleteDC(memoryDc);
+    }
+  }
+
+  void DropDecoded() {
+    if (decoded == nullptr) {
+      return;
+    }
+    SelectObject(memoryDc, previous);
+    DeleteObject(decoded);
+    decoded = nullptr;
+    previous = nullptr;
+  }
+
+  bool PrepareDc() {
+    if (memoryDc == nullptr) {
+      memoryDc = CreateCompatibleDC(nullptr);
+    }
+    return memoryDc != nullptr;
+  }
+
+  bool Decode(platform::ImageReadCallback read, void* user) {
+    platform::ImageDecodeRequest request;
+    request.read = read;
+    request.user = user;
+    request.bufferSize = kReadBufferSize;
+    request.maxWidth = kLargestSide;
+    request.maxHeight = kLargestSide;
+    int w = 0;
+    int h = 0;
+    HBITMAP bitmap = platform::DecodeImage(request, &w, &h);
+    if (bitmap == nullptr) {
+      return false;
+    }
+    previous = SelectObject(memoryDc, bitmap);
+    decoded = bitmap;
+    width = w;
+    height = h;
+    return true;
+  }
+
+  bool DecodeFile(const char16_t* path) {
+    if (decoded != nullptr && fileName.HasBuffer() && fileName.Equals(path)) {
+      return true;
+    }
+    DropDecoded();
+    if (!PrepareDc()) {
+      return false;
+    }
+    platform::ImageFile* file = platform::OpenImageFile(path);
+    if (file == nullptr) {
+      return false;
+    }
+    const bool ok = Decode(platform::ReadImageFile, file);
+    platform::CloseImageFile(file);
+    if (!ok) {
+      return false;
+    }
+    fileName = path;
+    resourceModule = nullptr;
+    resourceId = 0;
+    return true;
+  }
+
+  struct ResourceReader {
+    size_t position;
+    size_t total;
+    const unsigned char* data;
+  };
+
+  static uint32_t ReadResource(void* user, uint8_t* buffer, uint32_t capacity) {
+    auto* reader = static_cast<ResourceReader*>(user);
+    const size_t count = std::min<size_t>(capacity, reader->total - reader->position);
+    std::memcpy(buffer, reader->data + reader->position, count);
+    reader->position += count;
+    return uint32_t(count);
+  }
+
+  bool DecodeResource(HMODULE module, int id) {
+    if (decoded != nullptr && resourceModule == module && resourceId == id) {
+      return true;
+    }
+    DropDecoded();
+    if (!PrepareDc()) {
+      return false;
+    }
+    size_t size = 0;
+    const unsigned char* data = FindResourceData(module, id, u"PNG", &size);
+    if (data == nullptr) {
+      return false;
+    }
+    ResourceReader reader{0, size, data};
+    if (!Decode(ReadResource, &reader)) {
+      return false;
+    }
+    fileName = WString();
+    resourceModule = module;
+    resourceId = id;
+    return true;
+  }
+
+  // A new bitmap compatible with the memory device context holding a copy of the picture.
+  HBITMAP CopyToNewBitmap() const {
+    HDC temporary = CreateCompatibleDC(memoryDc);
+    if (temporary == nullptr) {
+      return nullptr;
+    }
+    HBITMAP copy = CreateCompatibleBitmap(memoryDc, width, height);
+    if (copy != nullptr) {
+      HGDIOBJ old = SelectObject(temporary, copy);
+      RECT all{0, 0, width, height};
+      FillRect(temporary, &all, GetStockObject(WHITE_BRUSH));
+      StretchBlt(temporary, 0, 0, width, height, memoryDc, 0, 0, width, height, SRCCOPY);
+      SelectObject(temporary, old);
+    }
+    DeleteDC(temporary);
+    return copy;
+  }
+};
+
+}  // namespace
+
+HBITMAP LoadImageFile(const char16_t* path) {
+  SkinImage image;
+  return image.DecodeFile(path) ? image.CopyToNewBitmap() : nullptr;
+}
+
+HBITMAP LoadImageResource(HMODULE module, int id) {
+  SkinImage image;
+  return image.DecodeResource(module, id) ? image.CopyToNewBitmap() : nullptr;
+}
