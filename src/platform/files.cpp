@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/text.h"
@@ -72,6 +73,21 @@ void SyncFolderOf(const std::string& path) {
     fsync(fd);
     close(fd);
   }
+}
+
+// A symbolic link is followed, so that the file it points to is replaced, not the link.
+std::string ResolveLinks(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    return path;
+  }
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return path;
+  }
+  std::string result = resolved;
+  free(resolved);
+  return result;
 }
 
 bool IsFolderEntry(int folderFd, const char* name, bool& isFolder) {
@@ -171,17 +187,19 @@ bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {
   if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0)) {
     return false;
   }
-  std::string target = NativePath(path);
+  std::string target = ResolveLinks(NativePath(path));
+  struct stat old {};
+  bool exists = stat(target.c_str(), &old) == 0;
+  // Only regular files are replaced: renaming over a device or a folder would destroy it.
+  if (exists && !S_ISREG(old.st_mode)) {
+    return false;
+  }
   std::string temp;
   int fd = CreateTemporaryBeside(target, temp);
   if (fd < 0) {
     return false;
   }
-  struct stat old {};
-  bool ok = true;
-  if (stat(target.c_str(), &old) == 0) {
-    ok = !S_ISDIR(old.st_mode) && fchmod(fd, old.st_mode & 07777) == 0;
-  }
+  bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0;
   ok = ok && WriteAll(fd, data, size) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;

@@ -25,7 +25,9 @@ bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxByte
 // Replaces the file with exactly these bytes, atomically: the data goes to a temporary file
 // in the same folder, is flushed to the disk, and is renamed over the old file. On any
 // failure the old file is left whole and the temporary file is removed. A replaced file
-// keeps its permissions; a new one gets the usual ones (0666 less the umask).
+// keeps its permissions; a new one gets the usual ones (0666 less the umask). A symbolic
+// link is followed. Anything but a regular file at `path` (a folder, a device) is left
+// alone and the result is false.
 bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size);
 
 // Appends `size` bytes to the file in one write, creating it with `mode` when missing.
