@@ -232,6 +232,19 @@ HWND GetParent(HWND hwnd) {
   return IsLiveWindow(hwnd) ? hwnd->parent : nullptr;
 }
 
+HWND GetWindow(HWND hwnd, UINT command) {
+  if (!IsLiveWindow(hwnd))
+    return nullptr;
+  if (command == GW_CHILD)
+    return hwnd->children.empty() ? nullptr : hwnd->children.front();
+  if (command != GW_HWNDNEXT)
+    return nullptr;
+  const std::vector<HWND>& siblings =
+      hwnd->parent != nullptr ? hwnd->parent->children : platform::TopLevels();
+  auto at = std::find(siblings.begin(), siblings.end(), hwnd);
+  return (at == siblings.end() || at + 1 == siblings.end()) ? nullptr : *(at + 1);
+}
+
 BOOL ShowWindow(HWND hwnd, int command) {
   if (!IsLiveWindow(hwnd))
     return FALSE;
