@@ -1,0 +1,2 @@
+// The table itself is generated from pictures/ at build time (RenderPictureResources.cpp).
+#include "render/render_pictures.h"

@@ -1,0 +1,207 @@
+// Key icon glyphs, drawn on a 32-unit grid and scaled to the cell.
+#include "icon_glyphs.h"
+
+#include <cmath>
+#include <vector>
+
+namespace pictures {
+
+namespace {
+
+// Captions by icon index; nullptr where the glyph is drawn as shapes.
+const char16_t* const kCaptions[kIconCount] = {
+    u"Esc",  u"F1",   u"F2",   u"F3",   u"F4",   u"F5",   u"F6",   u"F7",   u"F8",   u"F9",
+    u"F10",  u"F11",  u"F12",  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, u"abc",  u"123",  nullptr, nullptr, nullptr, u"Home",
+    u"End",  u"PgUp", u"PgDn", nullptr, u"Ctrl", u"Alt",  u"Ins",  nullptr, nullptr, nullptr};
+
+enum Icon {
+  kSelectAll = 13,
+  kCopy = 14,
+  kPaste = 15,
+  kCut = 16,
+  kEnter = 17,
+  kUp = 18,
+  kDown = 19,
+  kLeft = 20,
+  kRight = 21,
+  kTab = 22,
+  kDelete = 23,
+  kCalc = 26,
+  kTextPage = 27,
+  kShift = 33,
+};
+
+// The glyph's shape on the 32-unit grid; distances in grid units.
+class GlyphShape {
+ public:
+  void Line(Vec a, Vec b, double width = 2.4) { lines_.push_back({a, b, width / 2}); }
+  void Fill(std::vector<Vec> points) { polygons_.push_back({std::move(points), false}); }
+  void Ring(std::vector<Vec> points) { polygons_.push_back({std::move(points), true}); }
+  void Box(double l, double t, double r, double b, double radius) {
+    boxes_.push_back({l, t, r, b, radius});
+  }
+  void Dot(Vec c, double radius) { dots_.push_back({c, radius}); }
+  void CircleRing(Vec c, double radius) { rings_.push_back({c, radius}); }
+
+  double Distance(Vec p) const {
+    double d = 1e9;
+    for (const auto& l : lines_)
+      d = std::min(d, Segment(p, l.a, l.b, l.half));
+    for (const auto& poly : polygons_) {
+      const double inside = Polygon(p, poly.points.data(), int(poly.points.size()));
+      d = std::min(d, poly.ring ? Outline(inside, 1.2) : inside);
+    }
+    for (const auto& b : boxes_)
+      d = std::min(d, Outline(RoundedBox(p, b.l, b.t, b.r, b.b, b.radius), 1.2));
+    for (const auto& c : dots_)
+      d = std::min(d, Circle(p, c.c, c.radius));
+    for (const auto& c : rings_)
+      d = std::min(d, Outline(Circle(p, c.c, c.radius), 1.2));
+    return d;
+  }
+
+ private:
+  struct LineItem {
+    Vec a, b;
+    double half;
+  };
+  struct PolygonItem {
+    std::vector<Vec> points;
+    bool ring;
+  };
+  struct BoxItem {
+    double l, t, r, b, radius;
+  };
+  struct DotItem {
+    Vec c;
+    double radius;
+  };
+  std::vector<LineItem> lines_;
+  std::vector<PolygonItem> polygons_;
+  std::vector<BoxItem> boxes_;
+  std::vector<DotItem> dots_;
+  std::vector<DotItem> rings_;
+};
+
+void Arrow(GlyphShape& g, Vec from, Vec to) {
+  const double dx = to.x - from.x;
+  const double dy = to.y - from.y;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  const double ux = dx / len;
+  const double uy = dy / len;
+  const Vec base{to.x - ux * 6, to.y - uy * 6};
+  g.Line(from, base);
+  g.Fill({to, {base.x - uy * 5, base.y + ux * 5}, {base.x + uy * 5, base.y - ux * 5}});
+}
+
+bool BuildShape(int index, GlyphShape& g) {
+  switch (index) {
+    case kSelectAll:
+      for (int i = 0; i < 3; ++i) {
+        const double a = 9 + i * 5.5;
+        g.Line({a, 9}, {a + 2.5, 9}, 2);
+        g.Line({a, 23}, {a + 2.5, 23}, 2);
+        g.Line({9, a}, {9, a + 2.5}, 2);
+        g.Line({23, a}, {23, a + 2.5}, 2);
+      }
+      g.Line({23, 23}, {23, 23}, 2);
+      return true;
+    case kCopy:
+      g.Box(8, 8, 19, 20, 2);
+      g.Box(13, 12, 24, 24, 2);
+      return true;
+    case kPaste:
+      g.Box(9, 10, 23, 25, 2);
+      g.Box(13, 7.5, 19, 11.5, 1);
+      return true;
+    case kCut:
+      g.CircleRing({11, 21}, 3.2);
+      g.CircleRing({21, 21}, 3.2);
+      g.Line({13, 18.5}, {21.5, 7}, 2);
+      g.Line({19, 18.5}, {10.5, 7}, 2);
+      return true;
+    case kEnter:
+      g.Line({23, 9}, {23, 19});
+      Arrow(g, {23, 19}, {8, 19});
+      return true;
+    case kUp:
+      Arrow(g, {16, 24}, {16, 8});
+      return true;
+    case kDown:
+      Arrow(g, {16, 8}, {16, 24});
+      return true;
+    case kLeft:
+      Arrow(g, {24, 16}, {8, 16});
+      return true;
+    case kRight:
+      Arrow(g, {8, 16}, {24, 16});
+      return true;
+    case kTab:
+      Arrow(g, {8, 16}, {22, 16});
+      g.Line({24, 10}, {24, 22});
+      return true;
+    case kDelete:
+      g.Ring({{8, 10}, {20, 10}, {26, 16}, {20, 22}, {8, 22}});
+      g.Line({11.5, 13}, {17, 19}, 2);
+      g.Line({17, 13}, {11.5, 19}, 2);
+      return true;
+    case kCalc:
+      g.Box(10, 7, 22, 25, 2);
+      g.Line({13, 11.5}, {19, 11.5}, 2);
+      for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) {
+          g.Dot({13.5 + col * 5, 17 + row * 4.5}, 1.3);
+        }
+      }
+      return true;
+    case kTextPage:
+      g.Line({9, 10}, {23, 10});
+      g.Line({9, 16}, {23, 16});
+      g.Line({9, 22}, {18, 22});
+      return true;
+    case kShift:
+      g.Ring({{16, 7}, {25, 16}, {20, 16}, {20, 24}, {12, 24}, {12, 16}, {7, 16}});
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CaptionHeight(const char16_t* caption, int s) {
+  int length = 0;
+  while (caption[length] != 0)
+    ++length;
+  if (s >= 32)
+    return length >= 4 ? 11 : 13;
+  return length >= 4 ? 7 : 8;
+}
+
+}  // namespace
+
+void DrawIconCell(Canvas& canvas, int index, int x, int s, uint32_t glyph, uint32_t background) {
+  canvas.Fill(x, 0, x + s, s, background);
+  const double scale = s / 32.0;
+  if (kCaptions[index] != nullptr) {
+    canvas.Text(kCaptions[index], CaptionHeight(kCaptions[index], s), true, glyph,
+                RECT{x + 1, 1, x + s - 1, s - 1});
+  } else {
+    GlyphShape shape;
+    if (BuildShape(index, shape)) {
+      // Thin strokes stay at least about a pixel wide on the small cells.
+      const double widen = s < 32 ? 0.35 : 0.0;
+      canvas.Draw(
+          [&](Vec p) {
+            return shape.Distance(Vec{(p.x - x) / scale, p.y / scale}) * scale - widen;
+          },
+          glyph, x + 2, 2, x + s - 2, s - 2);
+    }
+  }
+  canvas.Fill(x, 0, x + s, 1, glyph);
+  canvas.Fill(x, s - 1, x + s, s, glyph);
+  canvas.Fill(x, 0, x + 1, s, glyph);
+  canvas.Fill(x + s - 1, 0, x + s, s, glyph);
+  canvas.Set(x + 1, 1, background);
+}
+
+}  // namespace pictures
