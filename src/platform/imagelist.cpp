@@ -124,7 +124,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, int id) {
     return nullptr;
   }
   QImage image;
-  if (!image.loadFromData(data, int(size), "BMP")) {
+  if (!image.loadFromData(data, int(size))) {  // BMP, or PNG for drawn pictures
     return nullptr;
   }
   return platform::CreateBitmapFromImage(image);

@@ -24,7 +24,7 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF mask);
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 
-// The bitmap resource `id` of `instance` (a BMP file among the module's resources) as a
+// The bitmap resource `id` of `instance` (a BMP or PNG file among the module's resources) as a
 // new bitmap that the caller deletes with DeleteObject; nullptr when there is none or it
 // cannot be decoded.
 HBITMAP LoadBitmapW(HINSTANCE instance, int id);

@@ -1,0 +1,20 @@
+#pragma once
+// The keyboard window: a child of the input panel that paints the keyboard and hands the
+// stylus and its timers to the stroke handlers.
+#include "platform/window.h"
+
+inline constexpr char16_t KEYBOARD_WINDOW_CLASS[] = u"9B04FF7C-9EB0-4579-889B-11B49E216687";
+
+// Registers the window class (double clicks; no icon, cursor, background or menu) for
+// `instance`; false when it cannot be registered, for example because it already is.
+bool RegisterKeyboardWindowClass(HINSTANCE instance);
+void UnregisterKeyboardWindowClass(HINSTANCE instance);
+// A child of `panel` at (0, 0) with an empty title, or nullptr. While it exists, hosts
+// find its keys through platform::LocateKey.
+HWND CreateKeyboardWindow(HWND panel, HINSTANCE instance, int width, int height);
+void DestroyKeyboardWindow(HWND hwnd);
+
+// Key `keyId` (0x1000 + x for a duplicate) of the current layout in window coordinates.
+bool LocateKeyboardKey(int keyId, RECT* rect);
+
+LRESULT KeyboardWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
