@@ -125,6 +125,11 @@ std::u16string Expand(const char16_t* picture, const SYSTEMTIME& t, Pass pass, b
   std::u16string out;
   for (size_t i = 0; picture[i] != 0;) {
     char16_t c = picture[i];
+    if (c == u'\'' && picture[i + 1] == u'\'') {
+      out += quoteOutput ? u"''" : u"'";
+      i += 2;
+      continue;
+    }
     if (c == u'\'') {
       std::u16string literal;
       ++i;

@@ -1,0 +1,87 @@
+#pragma once
+// A small hand-made keyboard, a host callback that writes every call into a transcript, a
+// clock the test moves, and answers for the message boxes, so that whole strokes can be
+// driven through the stylus handlers and compared event by event.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "input/engine_state.h"
+#include "input/sip_interface.h"
+#include "keyboard/keyboard.h"
+#include "platform/datetime.h"
+
+namespace tavorn_test {
+
+// Transcript lines: VK(v, f), CH(v, f, c) in hexadecimal, STR "text", IMINFO, BOX "text".
+class RecordingCallback final : public IIMCallback {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT SetImInfo(IMINFO* pimi) override;
+  HRESULT SendVirtualKey(BYTE bVK, DWORD dwFlags) override;
+  HRESULT SendCharEvents(UINT uVK, UINT uKeyFlags, UINT uChars, UINT* puShift,
+                         UINT* puChars) override;
+  HRESULT SendString(BSTR ptszStr, DWORD dwChars) override;
+
+  std::vector<std::string> lines;
+};
+
+std::string VK(unsigned vk, unsigned flags);
+std::string CH(unsigned vk, unsigned flags, unsigned ch);
+std::string STR(const std::u16string& text);
+std::string BOX(const std::u16string& text);
+std::string Utf8(const std::u16string& text);
+
+// Key positions of the test keyboard (layout 0), 40 x 40 pixels each; the letter A covers
+// (80, 80)-(120, 120), so a stroke from (100, 100) starts on it.
+struct TestKey {
+  int16_t layout;
+  uint16_t id;
+  int32_t column;  // rect = (40 * column, 40 * row) .. +40
+  int32_t row;
+  uint16_t code;
+  char16_t normal;
+  char16_t shifted;
+  uint16_t normalFlags;
+  char16_t alt = 0;
+  char16_t altShifted = 0;
+  uint16_t altFlags = 0;
+  uint16_t shiftAlternate = 0;
+  uint16_t defFlags = 0;
+};
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A tap at the centre of key `id` of the current layout.
+  void Tap(uint16_t id);
+  POINT CentreOf(uint16_t id);
+  // Stylus down at `from`, one move to `to`, lifted there.
+  void Stroke(POINT from, POINT to);
+  // Moves the clock on by `ms` in steps of 100 ms, delivering timer 1 at each step.
+  void Hold(DWORD ms);
+  void AdvanceClock(DWORD ms);
+  void Answer(int button) { answers.push_back(button); }
+  std::vector<std::string> Take();
+
+  CKeyboard* keyboard = nullptr;
+  RecordingCallback host;
+  std::string tempDir;
+
+ public:
+  // Answers for the message boxes still to come, in order.
+  std::deque<int> answers;
+};
+
+extern DWORD FakeTicks;
+extern int BeepCount;
+extern std::vector<unsigned> Beeps;
+extern int RebootRequests;
+
+}  // namespace tavorn_test
