@@ -6,6 +6,8 @@
 #include <string>
 
 #include "module_fixture.h"
+#include "platform/module.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -43,6 +45,23 @@ TEST_F(ExportsTest, ModuleExportsExactlyTheFourEntryPoints) {
   EXPECT_EQ(DefinedDynamicSymbols(ModulePath()),
             (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                                    "DllUnregisterServer"}));
+}
+
+TEST_F(ExportsTest, EveryPartsResourcesAreFoundUnderTheModuleHandle) {
+  HMODULE module =
+      platform::ModuleFromAddress(reinterpret_cast<const void*>(Module().canUnloadNow));
+  ASSERT_NE(module, nullptr);
+  struct Wanted {
+    int id;
+    const char16_t* type;
+  };
+  // A definition, a skin, a panel icon and an options picture.
+  for (Wanted wanted : {Wanted{915, u"DEF"}, Wanted{911, u"PNG"}, Wanted{104, u"BITMAP"},
+                        Wanted{108, u"BITMAP"}, Wanted{293, u"ICON"}}) {
+    size_t size = 0;
+    EXPECT_NE(FindResourceData(module, wanted.id, wanted.type, &size), nullptr) << wanted.id;
+    EXPECT_GT(size, 0u) << wanted.id;
+  }
 }
 
 TEST_F(ExportsTest, AnyClassIdGivesAFactoryButOnlyTavornsCreatesObjects) {
