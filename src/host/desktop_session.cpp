@@ -1,0 +1,182 @@
+// siphost on a desktop: panel, tray icon, control socket and the delivery sink.
+#include "host/desktop_session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+#include "host/panel_host.h"
+#include "host/text_pad.h"
+#include "host/x11_dock.h"
+#include "host/xtest_sink.h"
+#include "platform/reboot.h"
+#include "platform/sip.h"
+#include "platform/sip_socket.h"
+#include "platform/window_qt.h"
+#include "server/com_server.h"
+
+namespace {
+
+PanelHost* activeHost = nullptr;
+DeliverySink* activeSink = nullptr;
+bool firstPaintReported = false;
+
+bool GiveSecureAttention() {
+  return activeSink != nullptr && activeSink->SecureAttention();
+}
+
+void ReportFirstPaint(HWND hwnd) {
+  if (firstPaintReported || activeHost == nullptr || hwnd != activeHost->KeyboardWindow()) {
+    return;
+  }
+  firstPaintReported = true;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first-paint %lld\n",
+               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stderr);
+}
+
+std::u16string CurrentClassId() {
+  std::u16string id = platform::CurrentInputMethodText();
+  return id.empty() ? std::u16string(kTavornClassIdText) : id;
+}
+
+// A keyboard drawn for the tray: a rounded body and three rows of keys.
+QIcon TrayIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(60, 64, 72));
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(1, 7, 30, 19, 3, 3);
+  p.setBrush(QColor(235, 235, 240));
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 6; ++col)
+      p.drawRect(4 + col * 4 + (row == 1 ? 1 : 0), 10 + row * 4, 3, 3);
+  }
+  p.drawRect(9, 22, 14, 2);
+  return QIcon(pixmap);
+}
+
+std::string HandleRequest(PanelHost& host, const std::string& request) {
+  if (request == "show") {
+    host.Show();
+  } else if (request == "hide") {
+    host.Hide();
+  } else if (request == "toggle") {
+    host.Toggle();
+  } else if (request == "options") {
+    host.OpenOptions();
+  } else if (request == "quit") {
+    QCoreApplication::quit();
+  } else if (request.rfind("select ", 0) == 0) {
+    std::string id = request.substr(7);
+    std::string error;
+    if (!host.SwitchTo(std::u16string(id.begin(), id.end()), &error))
+      return "error " + error;
+  } else {
+    return "error unknown request";
+  }
+  return "ok";
+}
+
+}  // namespace
+
+int RunDesktop(const DesktopOptions& options) {
+  std::string error;
+  int listenFd = platform::OpenSipHostSocket(&error);
+  if (listenFd < 0) {
+    std::string reply;
+    const char* request = options.optionsOnly ? "options" : "show";
+    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
+      std::cerr << "siphost: already running; asked it to " << request << '\n';
+      return 0;
+    }
+    std::cerr << "siphost: " << error << '\n';
+    return 1;
+  }
+
+  std::unique_ptr<DeliverySink> sink;
+  TextPad* pad = nullptr;
+  if (options.withPad) {
+    auto ownPad = std::make_unique<TextPad>(false);
+    pad = ownPad.get();
+    sink = std::move(ownPad);
+  } else {
+    sink = XTestSink::Open(&error);
+    if (sink == nullptr) {
+      std::cerr << "siphost: " << error << " (siphost --pad types into its own text pad)\n";
+      platform::CloseSipHostSocket(listenFd);
+      return 1;
+    }
+  }
+
+  PanelHost host(sink.get(), nullptr);
+  activeHost = &host;
+  activeSink = sink.get();
+  if (options.reportFirstPaint)
+    platform::SetPaintObserver(ReportFirstPaint);
+  if (!host.Start(CurrentClassId(), &error)) {
+    std::cerr << "siphost: " << error << '\n';
+    platform::CloseSipHostSocket(listenFd);
+    return 1;
+  }
+  host.InstallAsProcessHost();
+  platform::SetRebootHandler(GiveSecureAttention);
+
+  if (options.optionsOnly) {
+    host.OpenOptions();
+  } else {
+    MarkAsDock(platform::WindowWidget(host.Panel()));
+    if (pad != nullptr)
+      pad->Show();
+    host.Show();
+
+    QSocketNotifier notifier(listenFd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&host, listenFd] {
+      int client;
+      std::string request;
+      if (platform::AcceptSipHostRequest(listenFd, &client, &request)) {
+        platform::ReplySipHostRequest(client, HandleRequest(host, request));
+      }
+    });
+
+    std::unique_ptr<QSystemTrayIcon> tray;
+    QMenu menu;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+      menu.addAction(QStringLiteral("Show/Hide"), [&host] { host.Toggle(); });
+      menu.addAction(QStringLiteral("Options"), [&host] { host.OpenOptions(); });
+      menu.addSeparator();
+      menu.addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
+      tray = std::make_unique<QSystemTrayIcon>(TrayIcon());
+      tray->setToolTip(QStringLiteral("Tavorn keyboard"));
+      tray->setContextMenu(&menu);
+      QObject::connect(tray.get(), &QSystemTrayIcon::activated,
+                       [&host](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                           host.Toggle();
+                       });
+      tray->show();
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::exec();
+  }
+
+  platform::SetRebootHandler(nullptr);
+  platform::SetPaintObserver(nullptr);
+  host.Stop();
+  activeHost = nullptr;
+  activeSink = nullptr;
+  platform::CloseSipHostSocket(listenFd);
+  return 0;
+}

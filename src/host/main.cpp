@@ -1,0 +1,145 @@
+// siphost: the input panel host. See README.md for the commands.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "host/desktop_session.h"
+#include "host/module_loader.h"
+#include "host/script_session.h"
+#include "platform/sip_socket.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: siphost [--pad] [--report-first-paint]\n"
+    "       siphost --toggle | --options\n"
+    "       siphost --register MODULE | --unregister MODULE\n"
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
+
+int Usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+int Registration(const char* module, bool registering) {
+  std::string error;
+  HRESULT hr = CallModuleRegistration(module, registering, &error);
+  if (FAILED(hr)) {
+    std::cerr << "siphost: " << error << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+int Toggle() {
+  std::string reply;
+  switch (platform::SendSipHostRequest("toggle", &reply)) {
+    case platform::SipRequestResult::kDone:
+      return 0;
+    case platform::SipRequestResult::kRefused:
+      std::cerr << "siphost: " << reply << '\n';
+      return 1;
+    case platform::SipRequestResult::kNoHost:
+      std::cerr << "siphost: no siphost is running\n";
+      return 1;
+  }
+  return 1;
+}
+
+bool ParseScreen(const std::string& text, ScriptOptions* options) {
+  int w = 0, h = 0, m = 0;
+  char extra = 0;
+  int fields = std::sscanf(text.c_str(), "%dx%d+%d%c", &w, &h, &m, &extra);
+  if (fields == 2)
+    m = 0;
+  if ((fields != 2 && fields != 3) || w < 1 || h < 1 || m < 0 || w > 10000 || h > 10000 || m >= h) {
+    return false;
+  }
+  options->screenWidth = w;
+  options->screenHeight = h;
+  options->menuBarHeight = m;
+  return true;
+}
+
+int Script(int argc, char** argv, int& argcQt, char** argvQt) {
+  ScriptOptions options;
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--script" && i + 1 < argc) {
+      file = argv[++i];
+    } else if (a == "--screen" && i + 1 < argc) {
+      if (!ParseScreen(argv[++i], &options)) {
+        std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
+        return 2;
+      }
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty())
+    return Usage();
+  // Scripted sessions never need a display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argcQt, argvQt);
+  if (file == "-")
+    return RunScript(std::cin, "-", options, std::cout, std::cerr);
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << "siphost: cannot read " << file << '\n';
+    return 1;
+  }
+  return RunScript(in, file, options, std::cout, std::cerr);
+}
+
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return (platform != nullptr && platform[0] != 0) || std::getenv("DISPLAY") != nullptr ||
+         std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int argcQt = 1;
+  char* argvQt[] = {argv[0], nullptr};
+  if (argc >= 2) {
+    std::string first = argv[1];
+    if (first == "--register" || first == "--unregister") {
+      if (argc != 3)
+        return Usage();
+      return Registration(argv[2], first == "--register");
+    }
+    if (first == "--toggle")
+      return argc == 2 ? Toggle() : Usage();
+    if (first == "--script")
+      return Script(argc, argv, argcQt, argvQt);
+    if (first == "--help" || first == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
+  DesktopOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--pad") {
+      options.withPad = true;
+    } else if (a == "--report-first-paint") {
+      options.reportFirstPaint = true;
+    } else if (a == "--options") {
+      options.optionsOnly = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (!HasDisplay()) {
+    std::cerr << "siphost: no display (siphost --script runs a session without one)\n";
+    return 1;
+  }
+  QApplication app(argcQt, argvQt);
+  return RunDesktop(options);
+}

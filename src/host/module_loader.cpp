@@ -1,0 +1,134 @@
+// dlopen of a registered input method module and its COM object creation.
+#include "host/module_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/sip.h"
+#include "server/com_server.h"
+
+namespace {
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string HexResult(HRESULT hr) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", unsigned(hr));
+  return buffer;
+}
+
+// The default value of HKEY_CLASSES_ROOT\CLSID\<id>\InProcServer32, or "".
+std::string RegisteredModulePath(const std::u16string& classId) {
+  std::u16string keyName = u"CLSID\\" + classId + u"\\InProcServer32";
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return "";
+  }
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  std::string path;
+  if (RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      type == REG_SZ && size >= sizeof(WCHAR) && size <= 8192) {
+    std::vector<WCHAR> buffer(size / sizeof(WCHAR) + 1, 0);
+    if (RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                         &size) == ERROR_SUCCESS) {
+      path = Narrow(std::u16string(buffer.data()));
+    }
+  }
+  RegCloseKey(key);
+  return path;
+}
+
+}  // namespace
+
+bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error) {
+  GUID clsid;
+  if (!platform::ParseGuidText(classId, &clsid)) {
+    *error = "not a class id: " + Narrow(classId);
+    return false;
+  }
+  std::string path = RegisteredModulePath(classId);
+  if (path.empty()) {
+    *error = "input method " + Narrow(classId) + " is not registered";
+    return false;
+  }
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    *error = std::string("cannot load ") + path + ": " + dlerror();
+    return false;
+  }
+  auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(library, "DllGetClassObject"));
+  IClassFactory* factory = nullptr;
+  HRESULT hr = getClassObject != nullptr
+                   ? getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))
+                   : E_FAIL;
+  IInputMethod* method = nullptr;
+  if (SUCCEEDED(hr) && factory != nullptr) {
+    hr = factory->CreateInstance(nullptr, IID_IInputMethod, reinterpret_cast<void**>(&method));
+    factory->Release();
+  }
+  if (FAILED(hr) || method == nullptr) {
+    *error = path + ": creating the input method failed with " + HexResult(hr);
+    dlclose(library);
+    return false;
+  }
+  *loaded = LoadedInputMethod{library, method, classId, path};
+  return true;
+}
+
+void UnloadInputMethod(LoadedInputMethod* loaded) {
+  if (loaded->method != nullptr)
+    loaded->method->Release();
+  if (loaded->library != nullptr) {
+    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(loaded->library, "DllCanUnloadNow"));
+    if (canUnload != nullptr && canUnload() == S_OK)
+      dlclose(loaded->library);
+  }
+  *loaded = LoadedInputMethod{};
+}
+
+HRESULT CallModuleRegistration(const std::string& modulePath, bool registering,
+                               std::string* error) {
+  // A bare file name would make dlopen search the system's library folders.
+  char* absolute = realpath(modulePath.c_str(), nullptr);
+  std::string file = absolute != nullptr ? absolute : modulePath;
+  std::free(absolute);
+  if (file.find('/') == std::string::npos)
+    file = "./" + file;
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    *error = std::string("cannot load ") + modulePath + ": " + dlerror();
+    return E_FAIL;
+  }
+  const char* name = registering ? "DllRegisterServer" : "DllUnregisterServer";
+  auto function = reinterpret_cast<DllRegisterServerFn>(dlsym(library, name));
+  if (function == nullptr) {
+    *error = modulePath + " has no " + name;
+    dlclose(library);
+    return E_FAIL;
+  }
+  HRESULT hr = function();
+  if (FAILED(hr))
+    *error = std::string(name) + " failed with " + HexResult(hr);
+  // The module stays loaded: its settings connection and resources may still be in use.
+  return hr;
+}

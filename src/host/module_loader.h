@@ -1,0 +1,23 @@
+#pragma once
+// Finding an input method through its class registration and creating it.
+#include <string>
+
+#include "input/sip_interface.h"
+
+struct LoadedInputMethod {
+  void* library = nullptr;  // dlopen handle
+  IInputMethod* method = nullptr;
+  std::u16string classId;
+  std::string path;
+};
+
+// Looks HKEY_CLASSES_ROOT\CLSID\<classId>\InProcServer32 up, loads that file and creates
+// the object through DllGetClassObject and the class factory. False with *error set on
+// any failure (nothing stays loaded then).
+bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error);
+// Releases the object and unloads the module when it allows it.
+void UnloadInputMethod(LoadedInputMethod* loaded);
+
+// Calls DllRegisterServer (or DllUnregisterServer) of the module file; the HRESULT, or
+// E_FAIL with *error set when the module cannot be loaded or lacks the function.
+HRESULT CallModuleRegistration(const std::string& modulePath, bool registering, std::string* error);

@@ -1,0 +1,37 @@
+#pragma once
+// The text pad: a plain text editor window that stands as the focused application for
+// demos and scripted sessions, and the sink that edits it.
+#include <QString>
+#include <memory>
+
+#include "host/delivery_sink.h"
+
+class QPlainTextEdit;
+
+class TextPad final : public DeliverySink {
+ public:
+  // With `privateClipboard` copies stay in this process (scripted sessions); otherwise they
+  // go to the desktop's clipboard. Pasting reads the platform clipboard either way.
+  explicit TextPad(bool privateClipboard);
+  ~TextPad() override;
+
+  void Show();
+  QString Text() const;
+
+  void VirtualKey(BYTE vk, bool down) override;
+  void Character(UINT vk, UINT keyFlags, char16_t ch) override;
+  void Text(const std::u16string& text) override;
+
+ private:
+  void EditKey(BYTE vk);
+  void Shortcut(BYTE vk);
+  void Insert(const QString& text);
+  void Copy(bool cut);
+  void Paste();
+
+  std::unique_ptr<QPlainTextEdit> editor_;
+  bool privateClipboard_;
+  bool shift_ = false;
+  bool ctrl_ = false;
+  bool alt_ = false;
+};

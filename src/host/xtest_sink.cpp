@@ -1,0 +1,204 @@
+// XTest delivery: virtual keys through their keysyms, characters through the keymap or a
+// temporarily remapped spare keycode.
+#include "host/xtest_sink.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "host/vk_keysyms.h"
+
+std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    *error = "cannot open the X display";
+    return nullptr;
+  }
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+    XCloseDisplay(display);
+    *error = "the X server has no XTest extension";
+    return nullptr;
+  }
+  // Our fake events must not be held back while another client grabs the server.
+  XTestGrabControl(display, True);
+  return std::unique_ptr<XTestSink>(new XTestSink(display));
+}
+
+XTestSink::XTestSink(_XDisplay* display) : display_(display) {
+  LoadKeymap();
+}
+
+XTestSink::~XTestSink() {
+  for (auto& [vk, keycode] : pressed_)
+    Fake(keycode, false);
+  for (auto& [keycode, keysym] : remapped_) {
+    std::vector<KeySym> none(size_t(symsPerKeycode_), NoSymbol);
+    XChangeKeyboardMapping(display_, int(keycode), symsPerKeycode_, none.data(), 1);
+  }
+  XSync(display_, False);
+  XCloseDisplay(display_);
+}
+
+void XTestSink::LoadKeymap() {
+  XDisplayKeycodes(display_, &minKeycode_, &maxKeycode_);
+  int count = maxKeycode_ - minKeycode_ + 1;
+  KeySym* map = XGetKeyboardMapping(display_, KeyCode(minKeycode_), count, &symsPerKeycode_);
+  keymap_.assign(map, map + size_t(count) * size_t(symsPerKeycode_));
+  XFree(map);
+  spares_.clear();
+  for (int k = 0; k < count; ++k) {
+    bool empty = true;
+    for (int l = 0; l < symsPerKeycode_; ++l) {
+      if (keymap_[size_t(k * symsPerKeycode_ + l)] != NoSymbol)
+        empty = false;
+    }
+    unsigned keycode = unsigned(minKeycode_ + k);
+    if (empty || remapped_.count(keycode) != 0)
+      spares_.push_back(keycode);
+  }
+}
+
+XTestSink::Placement XTestSink::Find(unsigned long keysym) const {
+  // Levels 0 and 1 (plain and with Shift) only: the other levels need modifiers whose
+  // meaning differs between keymaps.
+  int levels = symsPerKeycode_ < 2 ? symsPerKeycode_ : 2;
+  for (int level = 0; level < levels; ++level) {
+    for (int k = 0; k <= maxKeycode_ - minKeycode_; ++k) {
+      unsigned long sym = keymap_[size_t(k * symsPerKeycode_ + level)];
+      // A key with one keysym for a letter types its upper case with Shift.
+      if (sym == keysym)
+        return Placement{unsigned(minKeycode_ + k), level == 1};
+    }
+  }
+  return Placement{};
+}
+
+XTestSink::Placement XTestSink::Place(unsigned long keysym) {
+  Placement p = Find(keysym);
+  if (p.keycode != 0 || spares_.empty())
+    return p;
+  // Spare keycodes are used in turn, so a client still reading the previous mapping change
+  // never sees a keycode change twice under its feet.
+  unsigned keycode = spares_[nextSpare_++ % spares_.size()];
+  std::vector<KeySym> syms(size_t(symsPerKeycode_), static_cast<KeySym>(keysym));
+  XChangeKeyboardMapping(display_, int(keycode), symsPerKeycode_, syms.data(), 1);
+  XSync(display_, False);
+  remapped_[keycode] = keysym;
+  size_t base = size_t((int(keycode) - minKeycode_) * symsPerKeycode_);
+  for (int l = 0; l < symsPerKeycode_; ++l)
+    keymap_[base + size_t(l)] = keysym;
+  return Placement{keycode, false};
+}
+
+void XTestSink::Fake(unsigned keycode, bool down) {
+  XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+}
+
+bool XTestSink::ShiftHeld() const {
+  return pressed_.count(0x10) != 0 || pressed_.count(0xA0) != 0 || pressed_.count(0xA1) != 0;
+}
+
+void XTestSink::Tap(const Placement& p) {
+  bool held = ShiftHeld();
+  unsigned shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
+  // The level must be right whatever Shift the input method holds at the moment.
+  if (p.shifted && !held)
+    Fake(shiftKey, true);
+  if (!p.shifted && held) {
+    for (auto& [vk, keycode] : pressed_) {
+      if (vk == 0x10 || vk == 0xA0 || vk == 0xA1)
+        Fake(keycode, false);
+    }
+  }
+  Fake(p.keycode, true);
+  Fake(p.keycode, false);
+  if (p.shifted && !held)
+    Fake(shiftKey, false);
+  if (!p.shifted && held) {
+    for (auto& [vk, keycode] : pressed_) {
+      if (vk == 0x10 || vk == 0xA0 || vk == 0xA1)
+        Fake(keycode, true);
+    }
+  }
+}
+
+void XTestSink::TypeCharacter(char32_t ch) {
+  unsigned long keysym = KeysymForCharacter(ch);
+  if (keysym == 0)
+    return;
+  Placement p = Place(keysym);
+  if (p.keycode != 0)
+    Tap(p);
+}
+
+void XTestSink::VirtualKey(BYTE vk, bool down) {
+  if (!down) {
+    auto held = pressed_.find(vk);
+    if (held == pressed_.end())
+      return;  // never pressed by us
+    Fake(held->second, false);
+    pressed_.erase(held);
+    XFlush(display_);
+    return;
+  }
+  unsigned long keysym = KeysymForVirtualKey(vk);
+  if (keysym == 0)
+    return;
+  Placement p = Place(keysym);
+  if (p.keycode == 0)
+    return;
+  Fake(p.keycode, true);
+  pressed_[vk] = p.keycode;
+  XFlush(display_);
+}
+
+void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
+  if ((keyFlags & kKeyStateDown) == 0)
+    return;  // the press typed it already
+  if (ch == 0) {
+    // A key event without a character (AltGr with Left or Right): the key as a tap.
+    VirtualKey(BYTE(vk), true);
+    VirtualKey(BYTE(vk), false);
+    return;
+  }
+  TypeCharacter(ch);
+  XFlush(display_);
+}
+
+void XTestSink::Text(const std::u16string& text) {
+  for (char16_t unit : text) {
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      pendingHighSurrogate_ = unit;
+      continue;
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+      if (pendingHighSurrogate_ != 0) {
+        TypeCharacter(0x10000 + ((char32_t(pendingHighSurrogate_) - 0xD800) << 10) +
+                      (char32_t(unit) - 0xDC00));
+      }
+      pendingHighSurrogate_ = 0;
+      continue;
+    }
+    pendingHighSurrogate_ = 0;
+    TypeCharacter(unit);
+  }
+  XFlush(display_);
+}
+
+bool XTestSink::SecureAttention() {
+  const unsigned long chord[] = {XK_Control_L, XK_Alt_L, XK_Delete};
+  unsigned keycodes[3];
+  for (int i = 0; i < 3; ++i) {
+    keycodes[i] = XKeysymToKeycode(display_, chord[i]);
+    if (keycodes[i] == 0)
+      return false;
+  }
+  for (unsigned k : keycodes)
+    Fake(k, true);
+  for (int i = 2; i >= 0; --i)
+    Fake(keycodes[i], false);
+  XFlush(display_);
+  return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Delivery into the focused X11 window through the XTest extension.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/delivery_sink.h"
+
+struct _XDisplay;
+
+class XTestSink final : public DeliverySink {
+ public:
+  // Connects to the display; nullptr with *error when there is none or it lacks XTest.
+  static std::unique_ptr<XTestSink> Open(std::string* error);
+  ~XTestSink() override;
+
+  void VirtualKey(BYTE vk, bool down) override;
+  void Character(UINT vk, UINT keyFlags, char16_t ch) override;
+  void Text(const std::u16string& text) override;
+  bool SecureAttention() override;
+
+ private:
+  explicit XTestSink(_XDisplay* display);
+  struct Placement {
+    unsigned keycode = 0;
+    bool shifted = false;
+  };
+  void LoadKeymap();
+  Placement Find(unsigned long keysym) const;
+  Placement Place(unsigned long keysym);  // through the keymap, else a spare keycode
+  void Tap(const Placement& p);
+  void TypeCharacter(char32_t ch);
+  void Fake(unsigned keycode, bool down);
+  bool ShiftHeld() const;
+
+  _XDisplay* display_;
+  int minKeycode_ = 8;
+  int maxKeycode_ = 255;
+  int symsPerKeycode_ = 0;
+  std::vector<unsigned long> keymap_;
+  std::vector<unsigned> spares_;  // keycodes with no keysym, free for remapping
+  size_t nextSpare_ = 0;
+  std::map<unsigned, unsigned long> remapped_;  // spare keycode -> keysym put on it
+  std::map<BYTE, unsigned> pressed_;            // virtual key -> keycode held down
+  char16_t pendingHighSurrogate_ = 0;
+};
