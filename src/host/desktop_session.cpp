@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QWidget>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -137,7 +138,10 @@ int RunDesktop(const DesktopOptions& options) {
   if (options.optionsOnly) {
     host.OpenOptions();
   } else {
-    MarkAsDock(platform::WindowWidget(host.Panel()));
+    QWidget* panel = platform::WindowWidget(host.Panel());
+    if (panel != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+      MarkAsDock(panel->winId());
+    }
     if (pad != nullptr)
       pad->Show();
     host.Show();

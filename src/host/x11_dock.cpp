@@ -1,21 +1,15 @@
 // The dock window type and a no-input hint on the panel's X11 window.
 #include "host/x11_dock.h"
 
-// Qt before Xlib: Xlib's macros (Bool, Status) break Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <QGuiApplication>
-#include <QWidget>
-
-void MarkAsDock(QWidget* panel) {
-  if (panel == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-    return;
+void MarkAsDock(unsigned long x11Window) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr)
     return;
-  Window window = Window(panel->winId());
+  Window window = Window(x11Window);
   Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
   Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
   XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace,

@@ -1,6 +1,4 @@
 #pragma once
 // X11 properties that make the panel a dock: kept above other windows, never focused.
-// Does nothing when the application does not run on X11.
-class QWidget;
-
-void MarkAsDock(QWidget* panel);
+// For an X11 window only (the caller checks that the application runs on X11).
+void MarkAsDock(unsigned long x11Window);
