@@ -14,12 +14,8 @@
 #include "platform/reboot.h"
 #include "platform/sip.h"
 #include "platform/window.h"
-#include "settings/globals.h"
-
-#if __has_include("render/dib_surface.h")
 #include "render/dib_surface.h"
-#define TAVORN_HAVE_DIB_SURFACE 1
-#endif
+#include "settings/globals.h"
 
 namespace {
 
@@ -214,13 +210,11 @@ void TakeScreenshot() {
   WString path;
   path.Format(u"%s/%04d%02d%02d-%02d%02d%02d.bmp", Globals.DocumentsDir.Text(), time.wYear,
               time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
-#ifdef TAVORN_HAVE_DIB_SURFACE
   {
     DibSurface surface;
     surface.CaptureScreen();
     surface.SaveToFile(path);
   }
-#endif
   MessageBeep(MB_ICONINFORMATION);
 }
 

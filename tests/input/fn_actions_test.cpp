@@ -12,6 +12,7 @@
 #include "input/stylus.h"
 #include "input_fixture.h"
 #include "platform/clipboard.h"
+#include "platform/metrics.h"
 #include "platform/msgbox.h"
 #include "settings/globals.h"
 
@@ -176,8 +177,14 @@ TEST_F(FnActionTest, ScreenshotAskedThenTakenByTimerTwo) {
   Answer(IDYES);
   FnTap(0x53);
   Take();
+  platform::SetScreenMetricsForTest(240, 320, 0);
   OnTimer(TIMER_SCREENSHOT);
+  platform::ClearMetricsForTest();
   EXPECT_EQ(Beeps, (std::vector<unsigned>{0x40}));
+  // Named from the local time when the timer fired; a 240 x 320 screen in 24 bits.
+  std::string file = tempDir + "/20240305-140709.bmp";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), 230454u);
 }
 
 TEST_F(FnActionTest, ScreenClassSwitchNeedsAWideScreen) {
