@@ -16,6 +16,7 @@ const char16_t* const kCaptions[kIconCount] = {
     u"End",  u"PgUp", u"PgDn", nullptr, u"Ctrl", u"Alt",  u"Ins",  nullptr, nullptr, nullptr};
 
 enum Icon {
+  kEscape = 0,
   kSelectAll = 13,
   kCopy = 14,
   kPaste = 15,
@@ -95,8 +96,15 @@ void Arrow(GlyphShape& g, Vec from, Vec to) {
   g.Fill({to, {base.x - uy * 5, base.y + ux * 5}, {base.x + uy * 5, base.y - ux * 5}});
 }
 
-bool BuildShape(int index, GlyphShape& g) {
+bool BuildShape(int index, bool small, GlyphShape& g) {
   switch (index) {
+    case kEscape:
+      if (!small)
+        return false;
+      // The small Esc key shows too little of its cell for a caption: the escape sign.
+      g.CircleRing({16.5, 17.5}, 6);
+      Arrow(g, {16, 17}, {7, 8});
+      return true;
     case kSelectAll:
       for (int i = 0; i < 3; ++i) {
         const double a = 9 + i * 5.5;
@@ -182,20 +190,18 @@ int CaptionHeight(const char16_t* caption, int s) {
 void DrawIconCell(Canvas& canvas, int index, int x, int s, uint32_t glyph, uint32_t background) {
   canvas.Fill(x, 0, x + s, s, background);
   const double scale = s / 32.0;
-  if (kCaptions[index] != nullptr) {
+  GlyphShape shape;
+  if (BuildShape(index, s < 32, shape)) {
+    // Thin strokes stay at least about a pixel wide on the small cells.
+    const double widen = s < 32 ? 0.35 : 0.0;
+    canvas.Draw(
+        [&](Vec p) {
+          return shape.Distance(Vec{(p.x - x) / scale, p.y / scale}) * scale - widen;
+        },
+        glyph, x + 2, 2, x + s - 2, s - 2);
+  } else if (kCaptions[index] != nullptr) {
     canvas.Text(kCaptions[index], CaptionHeight(kCaptions[index], s), true, glyph,
                 RECT{x + 1, 1, x + s - 1, s - 1});
-  } else {
-    GlyphShape shape;
-    if (BuildShape(index, shape)) {
-      // Thin strokes stay at least about a pixel wide on the small cells.
-      const double widen = s < 32 ? 0.35 : 0.0;
-      canvas.Draw(
-          [&](Vec p) {
-            return shape.Distance(Vec{(p.x - x) / scale, p.y / scale}) * scale - widen;
-          },
-          glyph, x + 2, 2, x + s - 2, s - 2);
-    }
   }
   canvas.Fill(x, 0, x + s, 1, glyph);
   canvas.Fill(x, s - 1, x + s, s, glyph);

@@ -1,0 +1,148 @@
+// tavorn-render: paints one layout of the keyboard, as the keyboard window shows it, into
+// a PNG file.
+//
+//   tavorn-render [options] OUTPUT.png
+//     --qvga              the 240-pixel screen class (default: the 480-pixel class)
+//     --layout N          layout 0-3 (default 0)
+//     --fn-hidden         hide the function-key row
+//     --keyboard NAME     keyboard name (default "Standard")
+//     --skin NAME         skin name (default "Default"; "" for plain frames)
+//     --install-dir DIR   folder holding LAYOUT/ and LANGUAGE/ (default: none)
+//     --language NAME     primary language map (default: the built-in map)
+//     --chars none|shift|alt|both   the extra characters of layout 0 (default: both)
+//     --down ID           show key ID (hex, e.g. 0x41) held down; may be repeated
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "keyboard/builtin_resources.h"
+#include "keyboard/keyboard.h"
+#include "platform/gdi.h"
+#include "platform/image.h"
+#include "platform/module.h"
+#include "platform/text.h"
+#include "render/render.h"
+#include "render/render_pictures.h"
+#include "settings/globals.h"
+
+namespace {
+
+struct Options {
+  bool hiRes = true;
+  int layout = 0;
+  bool fnVisible = true;
+  std::string keyboard = "Standard";
+  std::string skin = "Default";
+  std::string installDir;
+  std::string language;
+  std::string chars = "both";
+  std::vector<uint16_t> down;
+  std::string output;
+};
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: tavorn-render [--qvga] [--layout N] [--fn-hidden] [--keyboard NAME]\n"
+               "                     [--skin NAME] [--install-dir DIR] [--language NAME]\n"
+               "                     [--chars none|shift|alt|both] [--down ID]... OUTPUT.png\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--qvga") {
+      o.hiRes = false;
+    } else if (arg == "--fn-hidden") {
+      o.fnVisible = false;
+    } else if (arg == "--layout" && hasValue) {
+      o.layout = std::atoi(argv[++i]);
+    } else if (arg == "--keyboard" && hasValue) {
+      o.keyboard = argv[++i];
+    } else if (arg == "--skin" && hasValue) {
+      o.skin = argv[++i];
+    } else if (arg == "--install-dir" && hasValue) {
+      o.installDir = argv[++i];
+    } else if (arg == "--language" && hasValue) {
+      o.language = argv[++i];
+    } else if (arg == "--chars" && hasValue) {
+      o.chars = argv[++i];
+    } else if (arg == "--down" && hasValue) {
+      o.down.push_back(uint16_t(std::strtoul(argv[++i], nullptr, 0)));
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      return false;
+    } else if (o.output.empty()) {
+      o.output = arg;
+    } else {
+      return false;
+    }
+  }
+  const bool charsKnown =
+      o.chars == "none" || o.chars == "shift" || o.chars == "alt" || o.chars == "both";
+  return !o.output.empty() && o.layout >= 0 && o.layout <= 3 && charsKnown;
+}
+
+WString Wide(const std::string& text) {
+  return WString(platform::Utf8ToUtf16(text.c_str()).c_str());
+}
+
+// Sets the keyboard up the way the input method does before its first paint.
+void Prepare(CKeyboard& kb, const Options& o) {
+  ResetGlobals();
+  Globals.DispShiftChar = (o.chars == "shift" || o.chars == "both") ? 1 : 0;
+  Globals.DispAltChar = (o.chars == "alt" || o.chars == "both") ? 1 : 0;
+  kb.hiRes = o.hiRes ? 1 : 0;
+  kb.clearType = uint16_t(Globals.DispClearType);
+  kb.fnRowVisible = o.fnVisible ? 1 : 0;
+  kb.keyboardName = Wide(o.keyboard);
+  kb.skinName = Wide(o.skin);
+  kb.installDir = Wide(o.installDir);
+  kb.primaryLanguage = Wide(o.language);
+  kb.secondaryLanguage = WString(u"");
+  kb.languageIndex = 0;
+  kb.currentLanguage = kb.primaryLanguage;
+  kb.Init();
+  kb.SetLayout(int16_t(o.layout));
+  for (uint16_t id : o.down) {
+    kb.GetKey(id).state |= KEY_SHOWN_DOWN;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    return Usage();
+  }
+  HMODULE module = platform::ModuleFromAddress(reinterpret_cast<const void*>(&Usage));
+  RegisterPicturesWith(module, KeyboardResources);
+  CKeyboard kb(module, nullptr);
+  Prepare(kb, options);
+
+  const int shift = kb.fnRowVisible ? 0 : kb.fnRowHeight;
+  const RECT area{0, 0, kb.width, kb.height - shift};
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, area.right, area.bottom);
+  if (dc == nullptr || picture == nullptr) {
+    std::fprintf(stderr, "tavorn-render: cannot make a %d x %d picture\n", int(area.right),
+                 int(area.bottom));
+    return 1;
+  }
+  HGDIOBJ old = SelectObject(dc, picture);
+  DrawBitmap(kb, dc, &area);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const bool saved = platform::SaveBitmapPng(picture, Wide(options.output));
+  DeleteObject(picture);
+  kb.Release();
+  if (!saved) {
+    std::fprintf(stderr, "tavorn-render: cannot write %s\n", options.output.c_str());
+    return 1;
+  }
+  return 0;
+}
