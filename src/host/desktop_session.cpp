@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/reboot.h"
 #include "platform/sip.h"
 #include "platform/sip_socket.h"
+#include "platform/window_keys.h"
 #include "platform/window_qt.h"
 #include "server/com_server.h"
 
@@ -69,6 +71,20 @@ QIcon TrayIcon() {
   return QIcon(pixmap);
 }
 
+// "ok X Y": the screen point at the centre of the key (hex id like 0x41) in the current
+// layout, for automation that clicks keys.
+std::string LocateKeyOnScreen(PanelHost& host, const std::string& idText) {
+  char* end = nullptr;
+  long id = std::strtol(idText.c_str(), &end, 0);
+  RECT key, window;
+  if (end == idText.c_str() || *end != 0 || id < 0 || id > 0xFFFF ||
+      !platform::LocateKey(int(id), &key) || !GetWindowRect(host.KeyboardWindow(), &window)) {
+    return "error no such key in the current layout";
+  }
+  return "ok " + std::to_string(window.left + (key.left + key.right) / 2) + " " +
+         std::to_string(window.top + (key.top + key.bottom) / 2);
+}
+
 std::string HandleRequest(PanelHost& host, const std::string& request) {
   if (request == "show") {
     host.Show();
@@ -80,6 +96,8 @@ std::string HandleRequest(PanelHost& host, const std::string& request) {
     host.OpenOptions();
   } else if (request == "quit") {
     QCoreApplication::quit();
+  } else if (request.rfind("locate ", 0) == 0) {
+    return LocateKeyOnScreen(host, request.substr(7));
   } else if (request.rfind("select ", 0) == 0) {
     std::string id = request.substr(7);
     std::string error;

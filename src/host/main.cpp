@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: siphost [--pad] [--report-first-paint]\n"
-    "       siphost --toggle | --options\n"
+    "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
     "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
 
@@ -35,10 +35,13 @@ int Registration(const char* module, bool registering) {
   return 0;
 }
 
-int Toggle() {
+// Sends a request to the running host; "ok DETAILS" prints the details.
+int Request(const std::string& request) {
   std::string reply;
-  switch (platform::SendSipHostRequest("toggle", &reply)) {
+  switch (platform::SendSipHostRequest(request, &reply)) {
     case platform::SipRequestResult::kDone:
+      if (reply.size() > 3)
+        std::cout << reply.substr(3) << '\n';
       return 0;
     case platform::SipRequestResult::kRefused:
       std::cerr << "siphost: " << reply << '\n';
@@ -115,7 +118,11 @@ int main(int argc, char** argv) {
       return Registration(argv[2], first == "--register");
     }
     if (first == "--toggle")
-      return argc == 2 ? Toggle() : Usage();
+      return argc == 2 ? Request("toggle") : Usage();
+    if (first == "--quit")
+      return argc == 2 ? Request("quit") : Usage();
+    if (first == "--locate")
+      return argc == 3 ? Request(std::string("locate ") + argv[2]) : Usage();
     if (first == "--script")
       return Script(argc, argv, argcQt, argvQt);
     if (first == "--help" || first == "-h") {

@@ -146,7 +146,8 @@ SipRequestResult SendSipHostRequest(const std::string& request, std::string* rep
     *reply = "error no answer from siphost";
     return SipRequestResult::kRefused;
   }
-  return *reply == "ok" ? SipRequestResult::kDone : SipRequestResult::kRefused;
+  bool ok = *reply == "ok" || reply->rfind("ok ", 0) == 0;
+  return ok ? SipRequestResult::kDone : SipRequestResult::kRefused;
 }
 
 bool StartSipHost() {

@@ -4,7 +4,8 @@
 // The socket lives in $XDG_RUNTIME_DIR (or, when that is unset, in a private folder
 // /tmp/tavorn-<uid> of mode 0700) with mode 0600, and each side checks that the peer runs
 // under its own user id, so no other user can drive the keyboard or pose as its host.
-// Requests: "show", "hide", "toggle", "select {CLASS-ID}"; replies "ok" or "error TEXT".
+// Requests: "show", "hide", "toggle", "options", "quit", "select {CLASS-ID}", "locate ID"
+// (the screen point at the centre of a key); replies "ok", "ok DETAILS" or "error TEXT".
 #include <string>
 
 namespace platform {
