@@ -27,6 +27,7 @@ function(tavorn_embed_resources target)
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DSYMBOL=${ARG_NAME} "-DENTRIES=${joined}"
             -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
     DEPENDS ${deps} ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
-    COMMENT "Embedding resources ${ARG_NAME}")
+    COMMENT "Embedding resources ${ARG_NAME}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()
