@@ -1,0 +1,101 @@
+// Module paths through the loader, their seam, and the user's folders.
+#include "platform/module.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace {
+
+std::u16string OwnExecutable() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return platform::Utf8ToUtf16(path, size_t(n));
+}
+
+class ModuleTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetModuleFolderForTest(nullptr); }
+};
+
+TEST_F(ModuleTest, ModulesAreFoundFromAddressesInside) {
+  HMODULE program = platform::ModuleFromAddress(reinterpret_cast<const void*>(&OwnExecutable));
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(platform::ModuleFilePath(program), OwnExecutable());
+  EXPECT_EQ(platform::ModuleFilePath(nullptr), OwnExecutable());
+  HMODULE library = platform::ModuleFromAddress(reinterpret_cast<const void*>(&RegCloseKey));
+  std::u16string path = platform::ModuleFilePath(library);
+  EXPECT_TRUE(path.ends_with(u"/libtavorn-platform.so")) << platform::Utf16ToUtf8(path.c_str());
+  EXPECT_EQ(platform::ModuleFolder(library) + u"/libtavorn-platform.so", path);
+  EXPECT_EQ(platform::ModuleFromAddress(nullptr), nullptr);
+}
+
+TEST_F(ModuleTest, GetModuleFileNameFillsAndCutsTheBuffer) {
+  std::u16string path = OwnExecutable();
+  WCHAR buffer[PATH_MAX];
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, PATH_MAX), DWORD(path.size()));
+  EXPECT_EQ(std::u16string(buffer), path);
+  WCHAR small[5];
+  EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
+  EXPECT_EQ(std::u16string(small), path.substr(0, 4));
+  EXPECT_EQ(GetModuleFileNameW(nullptr, small, 0), 0u);
+}
+
+TEST_F(ModuleTest, SeamMovesEveryModuleIntoOneFolder) {
+  platform::SetModuleFolderForTest(u"/usr/lib/tavorn");
+  HMODULE library = platform::ModuleFromAddress(reinterpret_cast<const void*>(&RegCloseKey));
+  EXPECT_EQ(platform::ModuleFolder(library), u"/usr/lib/tavorn");
+  EXPECT_EQ(platform::ModuleFilePath(library), u"/usr/lib/tavorn/libtavorn-platform.so");
+  platform::SetModuleFolderForTest(nullptr);
+  EXPECT_NE(platform::ModuleFolder(library), u"/usr/lib/tavorn");
+}
+
+// Sets an environment variable for the scope of one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    old_ = had_ ? old : "";
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
+};
+
+TEST(UserFolders, FollowTheXdgRules) {
+  std::string home = std::string(TAVORN_BINARY_DIR) + "/test-scratch/xdg-home";
+  std::filesystem::create_directories(home + "/.config");
+  std::ofstream(home + "/.config/user-dirs.dirs")
+      << "# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+  ScopedEnv homeVar("HOME", home.c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv state("XDG_STATE_HOME", nullptr);
+  ScopedEnv documents("XDG_DOCUMENTS_DIR", nullptr);
+  std::u16string base = platform::Utf8ToUtf16(home.c_str());
+  EXPECT_EQ(platform::ConfigFolder(), base + u"/.config/tavorn");
+  EXPECT_EQ(platform::StateFolder(), base + u"/.local/state/tavorn");
+  EXPECT_EQ(platform::DocumentsFolder(), base + u"/Dokumente");
+  {
+    ScopedEnv explicitDocs("XDG_DOCUMENTS_DIR", "/srv/docs");
+    ScopedEnv relativeState("XDG_STATE_HOME", "relative/ignored");
+    EXPECT_EQ(platform::DocumentsFolder(), u"/srv/docs");
+    EXPECT_EQ(platform::StateFolder(), base + u"/.local/state/tavorn");
+  }
+  std::filesystem::remove(home + "/.config/user-dirs.dirs");
+  EXPECT_EQ(platform::DocumentsFolder(), base + u"/Documents");
+}
+
+}  // namespace
