@@ -180,6 +180,10 @@ HRESULT CInputMethod::Showing() {
     }
     MoveWindow(hwndSip, x, y, width, height, TRUE);
     InvalidateRect(hwndSip, nullptr, TRUE);
+    // The keyboard may have been loaded anew above; its window shows it at once.
+    if (KeyboardWindow != nullptr) {
+      InvalidateRect(KeyboardWindow, nullptr, FALSE);
+    }
   }
   DebugPrint(u"Showing");
   return S_OK;
