@@ -2,7 +2,10 @@
 // window and the log, on the offscreen platform with a 480 x 640 screen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
+#include <QWidget>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -15,6 +18,7 @@
 #include "platform/metrics.h"
 #include "platform/module.h"
 #include "platform/registry.h"
+#include "platform/sip.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -349,6 +353,7 @@ TEST_F(InputMethodTest, PaintDrawsTheKeyboardAndLogsEveryStep) {
   HWND keyboard = KeyboardWindow();
   ASSERT_NE(keyboard, nullptr);
   UpdateWindow(keyboard);
+  EXPECT_EQ(inputMethod->Select(panel), E_FAIL);
   QImage picture = platform::WindowImage(keyboard);
   ASSERT_EQ(picture.size(), QSize(480, 160));
   std::set<QRgb> colours;  // keys, labels and background: far more than a blank fill
@@ -377,6 +382,7 @@ TEST_F(InputMethodTest, PaintDrawsTheKeyboardAndLogsEveryStep) {
                          "CreataWindow - after ",
                          "Select ok\r\n",
                          "Paint          : 0,0  480,160\r\n",
+                         "Select register class - fail\r\n",
                          "RegisterCallback\r\n",
                          "Showing\r\n",
                          "Hiding\r\n",
@@ -392,6 +398,45 @@ TEST_F(InputMethodTest, PaintDrawsTheKeyboardAndLogsEveryStep) {
       from = at;
     }
   }
+}
+
+std::vector<bool> panelRequests;  // SipShowIM as the in-process host saw it
+
+bool RecordPanelRequest(bool show) {
+  panelRequests.push_back(show);
+  return true;
+}
+
+TEST_F(InputMethodTest, UserOptionsDlgRunsTheDialogThenHidesAndShowsThePanel) {
+  static int argc = 1;
+  static char name[] = "server_tests";
+  static char* argv[] = {name, nullptr};
+  if (QApplication::instance() == nullptr) {
+    new QApplication(argc, argv);
+  }
+  SelectPanel();
+  panelRequests.clear();
+  platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
+  // Cancels the dialog as soon as it is up, as a user would.
+  bool dialogSeen = false;
+  size_t requestsWhileOpen = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      dialogSeen = true;
+      requestsWhileOpen = panelRequests.size();
+      dialog->close();
+    }
+  });
+  closer.start(10);
+  EXPECT_EQ(inputMethod->UserOptionsDlg(panel), S_OK);
+  closer.stop();
+  platform::SetSipHostHandlers(nullptr, nullptr);
+  EXPECT_TRUE(dialogSeen);
+  // After the dialog: hidden, then shown again, so that Showing applies what it stored.
+  ASSERT_EQ(panelRequests.size(), requestsWhileOpen + 2);
+  EXPECT_FALSE(panelRequests[requestsWhileOpen]);
+  EXPECT_TRUE(panelRequests[requestsWhileOpen + 1]);
 }
 
 }  // namespace
