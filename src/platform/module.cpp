@@ -4,7 +4,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/files.h"
@@ -27,20 +30,32 @@ bool& HasFolderOverride() {
   return set;
 }
 
+std::u16string ProgramPath() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? platform::Utf8ToUtf16(path, size_t(n)) : u"";
+}
+
 std::u16string RealModulePath(HMODULE module) {
   if (module == nullptr) {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-      return u"";
-    }
-    return platform::Utf8ToUtf16(path, size_t(n));
+    return ProgramPath();
   }
   Dl_info info{};
   if (dladdr(reinterpret_cast<const void*>(module), &info) == 0 || info.dli_fname == nullptr) {
     return u"";
   }
-  return platform::Utf8ToUtf16(info.dli_fname);
+  if (info.dli_fname[0] == '/') {
+    return platform::Utf8ToUtf16(info.dli_fname);
+  }
+  // The loader names the program as it was started (argv[0]), and libraries opened by a
+  // relative name by that name.
+  if (std::strcmp(info.dli_fname, program_invocation_name) == 0 || info.dli_fname[0] == 0) {
+    return ProgramPath();
+  }
+  char* resolved = realpath(info.dli_fname, nullptr);
+  std::u16string path = resolved != nullptr ? platform::Utf8ToUtf16(resolved) : u"";
+  free(resolved);
+  return path;
 }
 
 std::u16string FileNameOf(const std::u16string& path) {

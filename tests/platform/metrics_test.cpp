@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST_F(MetricsTest, WithoutAnApplicationTheScreenIsTheDefault) {
 }
 
 TEST_F(MetricsTest, WithAnApplicationThePrimaryScreenCounts) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int argc = 1;
   char name[] = "metrics_test";
   char* argv[] = {name, nullptr};
