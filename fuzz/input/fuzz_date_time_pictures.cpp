@@ -1,11 +1,50 @@
-// Any picture and any time: the expansion never crashes, and the Fn texts stay within
-// their 63 units and never end in half a surrogate pair.
+// Any picture and any time: the expansion never crashes, and each Fn text is the start of
+// the whole expansion, at most 63 units long, cut only between whole characters.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "input/date_time_text.h"
 #include "platform/datetime.h"
+
+namespace {
+
+bool IsHigh(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLow(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+std::u16string Whole(int (*format)(LCID, DWORD, const SYSTEMTIME*, const WCHAR*, WCHAR*, int),
+                     const SYSTEMTIME& time, const std::u16string& picture) {
+  int needed = format(LOCALE_USER_DEFAULT, 0, &time, picture.c_str(), nullptr, 0);
+  if (needed <= 0) {
+    return std::u16string();
+  }
+  std::u16string text(size_t(needed), u'\0');
+  format(LOCALE_USER_DEFAULT, 0, &time, picture.c_str(), text.data(), needed);
+  text.resize(size_t(needed - 1));
+  return text;
+}
+
+void Check(const WString& cut, const std::u16string& whole) {
+  std::u16string text(cut.Text(), size_t(cut.Length()));
+  if (text.size() > DATE_TIME_TEXT_UNITS - 1 || whole.compare(0, text.size(), text) != 0) {
+    __builtin_trap();
+  }
+  if (text.size() < whole.size()) {
+    size_t n = text.size();
+    bool wasCutShort = n < DATE_TIME_TEXT_UNITS - 1;
+    bool splitPair = n > 0 && IsHigh(whole[n - 1]) && IsLow(whole[n]);
+    bool pairAtLimit = IsHigh(whole[n]) && n + 1 < whole.size() && IsLow(whole[n + 1]);
+    if (splitPair || (wasCutShort && !pairAtLimit)) {
+      __builtin_trap();
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 12) {
@@ -28,16 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       picture += unit;
     }
   }
+  if (picture.empty()) {
+    return 0;
+  }
   WString pictureText(picture.c_str());
-  for (WString text : {DateText(time, pictureText), TimeText(time, pictureText),
-                       DateTimeText(time, pictureText)}) {
-    if (text.Length() > DATE_TIME_TEXT_UNITS - 1) {
-      __builtin_trap();
-    }
-    char16_t last = text.CharAt(text.Length() - 1);
-    if (last >= 0xD800 && last <= 0xDBFF) {
-      __builtin_trap();
-    }
+  Check(DateText(time, pictureText), Whole(GetDateFormatW, time, picture));
+  Check(TimeText(time, pictureText), Whole(GetTimeFormatW, time, picture));
+  // The date and time text only has the length rule; its whole is two passes away.
+  WString both = DateTimeText(time, pictureText);
+  if (both.Length() > DATE_TIME_TEXT_UNITS - 1) {
+    __builtin_trap();
   }
   return 0;
 }

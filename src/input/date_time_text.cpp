@@ -9,6 +9,9 @@ using Formatter = int (*)(LCID, DWORD, const SYSTEMTIME*, const WCHAR*, WCHAR*, 
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
+bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // The whole expansion, however long; empty when the platform refuses the time.
 std::u16string ExpandWhole(Formatter format, DWORD flags, const SYSTEMTIME& time,
@@ -28,7 +31,8 @@ WString CutToBuffer(const std::u16string& text) {
   size_t length = text.size();
   const size_t limit = DATE_TIME_TEXT_UNITS - 1;
   if (length > limit) {
-    length = IsHighSurrogate(text[limit - 1]) ? limit - 1 : limit;
+    bool splitsPair = IsHighSurrogate(text[limit - 1]) && IsLowSurrogate(text[limit]);
+    length = splitsPair ? limit - 1 : limit;
   }
   WString result;
   char16_t* buffer = result.GetBuffer(int(length));
