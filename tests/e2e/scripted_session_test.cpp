@@ -1,0 +1,195 @@
+// Whole sessions of siphost with the built module on the offscreen platform: key event
+// sequences, strokes, the calculator, Fn actions at a fixed clock, panel sizes and the
+// text pad, on both screen classes.
+#include <QImage>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "session_fixture.h"
+
+namespace {
+
+using Transcript = std::vector<std::string>;
+
+struct ScreenClass {
+  const char* name;
+  const char* screen;
+  int width;
+  int heightWithoutFnRow;
+  int heightWithFnRow;
+  const char* panelRectWithFnRow;     // rcSipRect as GetInfo reports it
+  const char* panelRectWithoutFnRow;  // and with the function-key row hidden
+};
+
+const ScreenClass kVga{
+    "VGA", "480x640+26", 480, 160, 180, "IMINFO 0 -26 480 154", "IMINFO 0 -6 480 154"};
+const ScreenClass kQvga{
+    "QVGA", "240x320+26", 240, 80, 90, "IMINFO 0 -26 240 64", "IMINFO 0 -16 240 64"};
+
+void PrintTo(const ScreenClass& s, std::ostream* out) {
+  *out << s.name;
+}
+
+class BothScreens : public SessionTest, public ::testing::WithParamInterface<ScreenClass> {
+ protected:
+  Transcript Run(const std::string& script) {
+    RunResult r = RunScript(script, GetParam().screen);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Lines(r.out);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(ScreenClasses, BothScreens, ::testing::Values(kVga, kQvga),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The event sequences the engine promises the host, tapped by key id.
+TEST_P(BothScreens, KeyTapsGiveTheEventSequencesOfTheDeliveryTable) {
+  struct Case {
+    const char* keys;
+    Transcript expected;
+  };
+  const Case cases[] = {
+      {"key 0x41\n", {"CH 41 00000080 0061", "CH 41 00010040 0061"}},
+      {"key 0x10\nkey 0x41\n",
+       {"VK 10 4", "CH 41 22000080 0041", "CH 41 22010040 0041", "VK 10 6"}},
+      {"key 0x11\nkey 0x43\n", {"VK 11 4", "VK 43 4", "VK 43 6", "VK 11 6"}},
+      {"key 0x2E\n", {"VK 2E 4", "VK 2E 6"}},
+      {"key 0x1B\n", {"VK 1B 4", "VK 1B 6"}},
+      {"key 0x14\nkey 0x41\nkey 0x14\n",
+       {"VK 14 4", "VK 14 6", "CH 41 08000080 0041", "CH 41 08010040 0041", "VK 14 4", "VK 14 6"}},
+      {"key 0x111\n", {"VK 11 4", "VK 41 4", "VK 41 6", "VK 11 6", "CH 11 00010040 0041"}},
+      {"key 0x100\nkey 0x26\n",
+       {"VK 11 4", "VK 24 4", "VK 24 6", "VK 11 6", "CH 26 00010040 0000"}},
+      {"key 0x100\nkey 0x25\n", {"CH 24 00010080 0000", "CH 25 00010040 0000"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Run(c.keys), c.expected) << c.keys;
+}
+
+TEST_P(BothScreens, CalculatorComputesAndTheDisplayTapSendsItsText) {
+  // Next layout, then the calculator; 12 + 3 =, a tap on the display, back to the letters.
+  Transcript t =
+      Run("key 0x101\nkey 0x122\nkey 0x61\nkey 0x62\nkey 0x6B\nkey 0x63\nkey 0xBB\n"
+          "key 0x20\nkey 0x120\nkey 0x41\n");
+  EXPECT_EQ(t, (Transcript{"STR \"15.\"", "CH 41 00000080 0061", "CH 41 00010040 0061"}));
+}
+
+TEST_P(BothScreens, FnDTypesTheDateOfTheScriptClock) {
+  Transcript t = Run("clock 2024-03-05 14:07:09\nkey 0x102\nkey 0x44\npad\n");
+  EXPECT_EQ(t, (Transcript{"VK 02 4", "STR \"2024-03-05\"", "VK 02 6", "PAD \"2024-03-05\""}));
+}
+
+TEST_P(BothScreens, DoubleTapOnFnResizesThePanelByTheFunctionRow) {
+  const ScreenClass& s = GetParam();
+  std::string shot1 = std::string(TAVORN_BINARY_DIR) + "/e2e-" + s.name + "-row.png";
+  std::string shot2 = std::string(TAVORN_BINARY_DIR) + "/e2e-" + s.name + "-norow.png";
+  const std::string fn = s.width == 480 ? "135 144" : "67 72";  // Fn, row hidden
+  Transcript t =
+      Run("screenshot " + shot2 + "\ndblclk " + fn + "\nup " + fn + "\nscreenshot " + shot1 + "\n");
+  ASSERT_GE(t.size(), 1u);
+  EXPECT_EQ(t[0], s.panelRectWithFnRow);
+  EXPECT_EQ(QImage(QString::fromStdString(shot2)).size(), QSize(s.width, s.heightWithoutFnRow));
+  EXPECT_EQ(QImage(QString::fromStdString(shot1)).size(), QSize(s.width, s.heightWithFnRow));
+
+  // Starting with the row shown, the same double tap hides it again.
+  SetSetting(u"FnVisible", 1);
+  Transcript hidden = Run(std::string("dblclk ") + (s.width == 480 ? "135 164" : "67 82") +
+                          "\nup " + (s.width == 480 ? "135 164" : "67 82") + "\n");
+  ASSERT_GE(hidden.size(), 1u);
+  EXPECT_EQ(hidden[0], s.panelRectWithoutFnRow);
+}
+
+TEST_P(BothScreens, PadEditsWithCharactersKeysAndClipboardShortcuts) {
+  Transcript t =
+      Run("key 0x10\nkey 0x48\nkey 0x49\nkey 0x0D\nkey 0x41\nkey 0x42\nkey 0x08\npad\n"
+          "key 0x111\nkey 0x112\nkey 0x25\nkey 0x113\npad\n"
+          "key 0x111\nkey 0x114\npad\nkey 0x113\nkey 0x113\npad\n");
+  std::vector<std::string> pads;
+  for (const std::string& line : t) {
+    if (line.rfind("PAD ", 0) == 0)
+      pads.push_back(line);
+  }
+  EXPECT_EQ(pads, (std::vector<std::string>{"PAD \"Hi\\na\"", "PAD \"Hi\\naHi\\na\"", "PAD \"\"",
+                                            "PAD \"Hi\\naHi\\naHi\\naHi\\na\""}));
+}
+
+TEST_P(BothScreens, ClipboardAndMessageBoxAnswersComeFromTheScript) {
+  Transcript t = Run("clipboard \"x\\ty\"\nkey 0x113\npad\nanswer no\nkey 0x102\nkey 0x53\n");
+  EXPECT_EQ(t, (Transcript{"VK 11 4", "VK 56 4", "VK 56 6", "VK 11 6", "CH 13 00010040 0056",
+                           "PAD \"x\\ty\"", "VK 02 4", "BOX \"Screenshot in 5 seconds?\" no",
+                           "VK 02 6"}));
+}
+
+// The strokes of the gesture edge list, from the centre of a letter, sensitivity 15.
+TEST_F(SessionTest, StrokesFromOneLetterSelectWhatTheGestureRulesSay) {
+  struct Case {
+    int x, y;
+    Transcript expected;
+  };
+  const Case cases[] = {
+      {120, 100, {"CH 20 00000080 0020", "CH 20 00010040 0020"}},  // right: Space
+      {80, 100, {"CH 08 00000080 0008", "CH 08 00010040 0008"}},   // left: Backspace
+      {100, 120, {"CH 0D 00000080 000D", "CH 0D 00010040 000D"}},  // down: Enter
+      {100, 80, {"VK 10 4", "CH 58 22000080 0058", "CH 58 22010040 0058", "VK 10 6"}},
+      {120, 120, {"CH 58 00010080 0000", "CH 58 00010040 0000"}},  // AltGr: no AltGr x
+      {80, 120, {"VK 11 4", "VK 58 4", "VK 58 6", "VK 11 6"}},     // Ctrl
+      {120, 80, {"VK 10 4", "CH 58 22010080 0000", "CH 58 22010040 0000", "VK 10 6"}},
+      {400, 100, {}},                                              // too long: cancelled
+      {114, 100, {"CH 58 00000080 0078", "CH 58 00010040 0078"}},  // 14 px: the key itself
+  };
+  for (const Case& c : cases) {
+    std::string to = std::to_string(c.x) + " " + std::to_string(c.y);
+    RunResult r = RunScript("down 100 100\nmove " + to + "\nup " + to + "\n", kVga.screen);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), c.expected) << to;
+  }
+}
+
+TEST_F(SessionTest, WithTheSpaceGestureOffARightStrokeTypesTheKey) {
+  SetSetting(u"GestSpace", 0);
+  RunResult r = RunScript("down 100 100\nmove 120 100\nup 120 100\n", kVga.screen);
+  EXPECT_EQ(Lines(r.out), (Transcript{"CH 58 00000080 0078", "CH 58 00010040 0078"}));
+}
+
+TEST_F(SessionTest, HeldLetterRepeatsOnTheVirtualClock) {
+  // Ticks at 1100 and 1200 ms repeat (the first repeat at the first tick after 1000 ms).
+  RunResult r = RunScript("down 100 100\nwait 1000\nwait 250\nup 100 100\n", kVga.screen);
+  // Repeats after the first carry "already down"; lifting adds a press and the release.
+  EXPECT_EQ(Lines(r.out), (Transcript{"CH 58 00000080 0078", "CH 58 000000C0 0078",
+                                      "CH 58 000000C0 0078", "CH 58 00010040 0078"}))
+      << r.out;
+}
+
+TEST_F(SessionTest, BadScriptLinesStopWithTheirLineNumber) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"key 0x41\n\ntap 1\n", "siphost: -:3: usage: tap X Y"},
+      {"jump 1 2\n", "siphost: -:1: unknown command \"jump\""},
+      {"wait -5\n", "siphost: -:1: wait takes milliseconds from 0 to 86400000"},
+      {"clock 2024-13-01 00:00:00\n", "siphost: -:1: clock takes a date and time"},
+      {"clipboard \"open\n", "siphost: -:1: missing closing double quote"},
+      {"answer maybe\n", "siphost: -:1: answer must be yes, no or cancel"},
+      {"key 0x999\n", "siphost: -:1: the current layout has no key 0999"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunScript(c.script, kVga.screen);
+    EXPECT_NE(r.status, 0) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  // Everything before the bad line has happened.
+  RunResult r = RunScript("key 0x41\nbogus\nkey 0x41\n", kVga.screen);
+  EXPECT_EQ(Lines(r.out), (Transcript{"CH 41 00000080 0061", "CH 41 00010040 0061"}));
+}
+
+TEST_F(SessionTest, CommentsAndQuotedEscapes) {
+  RunResult r =
+      RunScript("# a comment\nclipboard \"a\\\"#b\\\\\" # paste it\nkey 0x113\npad\n", kVga.screen);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out).back(), "PAD \"a\\\"#b\\\\\"");
+}
+
+}  // namespace
