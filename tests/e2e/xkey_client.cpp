@@ -112,6 +112,9 @@ int Listen(Client& c, int seconds) {
   std::fflush(stdout);
   XEvent e;
   while (NextEvent(c.display, &e, seconds * 1000)) {
+    // As every toolkit does: a changed keymap is read again before the next key.
+    if (e.type == MappingNotify)
+      XRefreshKeyboardMapping(&e.xmapping);
     if (e.type == KeyPress)
       PrintKey(c, e.xkey);
   }

@@ -1,0 +1,174 @@
+// siphost typing into a real X11 client under Xvfb: the keyboard is clicked with xdotool,
+// the client prints the key presses it received.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/xtest_sink.h"
+#include "session_fixture.h"
+
+namespace {
+
+bool OnPath(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* out = std::freopen(outFile.c_str(), "w", stdout);
+    FILE* err = std::freopen((outFile + ".err").c_str(), "w", stderr);
+    (void)out;
+    (void)err;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0)
+    return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+// One Xvfb server and one focused key client per test.
+class XvfbSession : public SessionTest {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool missing";
+    SessionTest::SetUp();
+    display_ = ":" + std::to_string(70 + getpid() % 200);
+    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", "480x640x24", "-nolisten", "tcp"},
+                  std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb.log");
+    ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
+    clientOut_ = std::string(TAVORN_BINARY_DIR) + "/e2e-client-" + display_.substr(1) + ".out";
+    client_ = Spawn({BinaryPath("xkey_client"), "--seconds", "20"}, clientOut_);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 5000));
+  }
+  void TearDown() override {
+    if (host_ > 0) {
+      RunProgram("siphost", {"--quit"});
+      WaitFor([&] { return waitpid(host_, nullptr, WNOHANG) == host_; }, 3000);
+      Stop(host_);
+    }
+    Stop(client_);
+    Stop(xvfb_);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("DISPLAY");
+  }
+
+  void StartHost() {
+    host_ = Spawn({BinaryPath("siphost")}, std::string(TAVORN_BINARY_DIR) + "/e2e-host.out");
+    ASSERT_TRUE(WaitFor(
+        [] {
+          return RunProgram("siphost", {"--locate", "0x41"}).status == 0;
+        },
+        10000));
+  }
+
+  void Click(int keyId) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%X", keyId);
+    RunResult at = RunProgram("siphost", {"--locate", id});
+    ASSERT_EQ(at.status, 0) << at.err;
+    std::istringstream xy(at.out);
+    std::string x, y;
+    xy >> x >> y;
+    std::string command = "xdotool mousemove " + x + " " + y + " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // The client's KEY lines once `count` of them have arrived.
+  std::vector<std::string> Keys(size_t count) {
+    std::vector<std::string> keys;
+    WaitFor(
+        [&] {
+          keys.clear();
+          for (const std::string& line : Lines(ReadAll(clientOut_))) {
+            if (line.rfind("KEY ", 0) == 0)
+              keys.push_back(line);
+          }
+          return keys.size() >= count;
+        },
+        5000);
+    return keys;
+  }
+
+  std::string display_;
+  std::string clientOut_;
+  pid_t xvfb_ = -1, client_ = -1, host_ = -1;
+};
+
+TEST_F(XvfbSession, ClickedKeysTypeHelloWorldAndEnterIntoTheFocusedClient) {
+  StartHost();
+  const int keys[] = {0x10, 0x48, 0x45, 0x4C, 0x4C, 0x4F, 0xBC, 0x20, 0x10,
+                      0x57, 0x4F, 0x52, 0x4C, 0x44, 0x10, 0x31, 0x0D};
+  for (int k : keys)
+    Click(k);
+  std::vector<std::string> expected = {
+      "KEY Shift_L 0 \"\"",    "KEY H 1 \"H\"", "KEY e 0 \"e\"",      "KEY l 0 \"l\"",
+      "KEY l 0 \"l\"",         "KEY o 0 \"o\"", "KEY comma 0 \",\"",  "KEY space 0 \" \"",
+      "KEY Shift_L 0 \"\"",    "KEY W 1 \"W\"", "KEY o 0 \"o\"",      "KEY r 0 \"r\"",
+      "KEY l 0 \"l\"",         "KEY d 0 \"d\"", "KEY Shift_L 0 \"\"", "KEY exclam 1 \"!\"",
+      "KEY Return 0 \"\\x0D\""};
+  EXPECT_EQ(Keys(expected.size()), expected);
+}
+
+TEST_F(XvfbSession, CtrlThenAReachesTheClientAsCtrlA) {
+  StartHost();
+  Click(0x11);
+  Click(0x41);
+  EXPECT_EQ(Keys(2), (std::vector<std::string>{"KEY Control_L 0 \"\"", "KEY a 4 \"\\x01\""}));
+}
+
+TEST_F(XvfbSession, CharactersMissingFromTheKeymapGoThroughASpareKeycode) {
+  std::string error;
+  std::unique_ptr<XTestSink> sink = XTestSink::Open(&error);
+  ASSERT_NE(sink, nullptr) << error;
+  sink->Text(u"a\u00E9\u20AC\u0416A");
+  sink->VirtualKey(0x10, false);            // never pressed: ignored
+  sink->Character(0x41, 0x00010040, u'a');  // a release types nothing
+  sink.reset();                             // restores the keymap
+  // Unicode keysyms on spare keycodes; the capital through Shift of the "a" key.
+  EXPECT_EQ(Keys(6), (std::vector<std::string>{"KEY a 0 \"a\"", "KEY eacute 0 \"\u00E9\"",
+                                               "KEY U20AC 0 \"\u20AC\"", "KEY U0416 0 \"\u0416\"",
+                                               "KEY Shift_L 0 \"\"", "KEY A 1 \"A\""}));
+}
+
+}  // namespace
