@@ -1,6 +1,7 @@
 // The four exports, the class factory and the lock count.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 constexpr CLSID kOtherClass = {
     0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 
+// The symbols other objects can bind to.
 std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
   std::set<std::string> names;
   std::string command = "nm -D --defined-only --format=posix '" + path + "'";
@@ -24,8 +26,13 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
   }
   char line[1024];
   while (fgets(line, sizeof line, pipe) != nullptr) {
+    // "name type value size"; a lower-case type is a local symbol, which nobody can bind.
     std::string entry(line);
-    names.insert(entry.substr(0, entry.find(' ')));
+    size_t blank = entry.find(' ');
+    if (blank != std::string::npos && blank + 1 < entry.size() &&
+        std::isupper(static_cast<unsigned char>(entry[blank + 1]))) {
+      names.insert(entry.substr(0, blank));
+    }
   }
   pclose(pipe);
   return names;
