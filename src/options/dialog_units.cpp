@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 2.0;
-constexpr double kScaleStep = 0.05;
+constexpr double kScaleStep = 0.025;
 // Room for the window frame and title bar around the dialog.
 constexpr int kFrameAllowance = 8;
 constexpr int kTitleAllowance = 32;
@@ -70,7 +70,9 @@ double DialogScaleFor(const QSize& available) {
   const int width = available.width() - kFrameAllowance;
   const int height = available.height() - kFrameAllowance - kTitleAllowance;
   double best = kMinScale;
-  for (double scale = kMinScale; scale <= kMaxScale + 1e-9; scale += kScaleStep) {
+  const int steps = static_cast<int>((kMaxScale - kMinScale) / kScaleStep + 0.5);
+  for (int step = 0; step <= steps; ++step) {
+    const double scale = kMinScale + step * kScaleStep;
     const DialogUnits units(DialogFont(scale));
     if (units.X(kDialogWidthUnits) > width || units.Y(kDialogHeightUnits) > height) {
       break;

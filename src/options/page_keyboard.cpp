@@ -52,7 +52,11 @@ void Init(QWidget* page) {
   InitChecks(page, kChecks);
   QComboBox* keyboards = FindList(page, IDC_KEYBOARD_LIST);
   FillKeyboardList(keyboards, Globals.Keyboard);
-  FillSkinList(FindList(page, IDC_SKIN_LIST), Globals.Keyboard, Globals.Skin);
+  // Folder names match without case, as on the handheld's file system: the skins are those
+  // of the folder the list found for the setting.
+  const QString found = ListText(keyboards);
+  FillSkinList(FindList(page, IDC_SKIN_LIST), found.isEmpty() ? Globals.Keyboard : ToWString(found),
+               Globals.Skin);
   RememberShownKeyboard(keyboards);
 }
 
