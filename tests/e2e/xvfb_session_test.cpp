@@ -164,11 +164,13 @@ TEST_F(XvfbSession, CharactersMissingFromTheKeymapGoThroughASpareKeycode) {
   sink->Text(u"a\u00E9\u20AC\u0416A");
   sink->VirtualKey(0x10, false);            // never pressed: ignored
   sink->Character(0x41, 0x00010040, u'a');  // a release types nothing
-  sink.reset();                             // restores the keymap
   // Unicode keysyms on spare keycodes; the capital through Shift of the "a" key.
   EXPECT_EQ(Keys(6), (std::vector<std::string>{"KEY a 0 \"a\"", "KEY eacute 0 \"\u00E9\"",
                                                "KEY U20AC 0 \"\u20AC\"", "KEY U0416 0 \"\u0416\"",
                                                "KEY Shift_L 0 \"\"", "KEY A 1 \"A\""}));
+  // The keymap is restored only now: a client reads a remapped keycode when it handles the
+  // press, so the mapping must outlive every press still on its way.
+  sink.reset();
 }
 
 }  // namespace
