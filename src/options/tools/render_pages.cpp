@@ -35,7 +35,7 @@ void PrepareSettings(const QString& installFolder) {
   Globals.InstallDir = WString(reinterpret_cast<const char16_t*>(installFolder.utf16()));
   Globals.HiRes = 1;
   Globals.Keyboard = u"Standard";
-  Globals.Skin = u"";
+  Globals.Skin = u"Default";
   Globals.LangPrimary = u"German";
   Globals.LangSecondary = u"French";
   Globals.DateFormat = u"d MMMM yyyy";
