@@ -22,10 +22,6 @@ bool InRange(uint16_t value, uint16_t first, uint16_t last) {
   return value >= first && value <= last;
 }
 
-bool IsCustomTextCode(uint16_t code) {
-  return InRange(code, ID_TEXT_FIRST, ID_TEXT_LAST);
-}
-
 // The keys sent as plain virtual keys (the AltGr code has no low byte and sends nothing;
 // Fn goes as virtual key 0x02).
 bool IsPlainVirtualKey(uint16_t code) {
@@ -180,6 +176,10 @@ void DispatchOrdinaryKey(CKeyboard& keyboard, KeyInfo& key, DispatchResult& resu
 }
 
 }  // namespace
+
+bool IsCustomTextCode(uint16_t code) {
+  return InRange(code, ID_TEXT_FIRST, ID_TEXT_LAST);
+}
 
 bool IsModifierKey(uint16_t id) {
   return id == VK_SHIFT || id == VK_CONTROL || id == VK_MENU || id == VK_CAPITAL ||

@@ -16,8 +16,14 @@ constexpr uint32_t MODIFIER_CTRL = 0x44000000;
 constexpr uint32_t MODIFIER_ALT = 0x11000000;
 constexpr uint32_t MODIFIER_ALTGR = 0x100000;
 
+// The gestures look at one bit of each of these.
+constexpr uint32_t MODIFIER_SHIFT_GESTURE_BIT = 0x20000000;
+constexpr uint32_t MODIFIER_CTRL_GESTURE_BIT = 0x40000000;
+
 // True for the ids of Shift, Ctrl, Alt, Caps, AltGr and Fn.
 bool IsModifierKey(uint16_t id);
+// True for the codes of the custom text keys.
+bool IsCustomTextCode(uint16_t code);
 
 // One logical press (down) or release of a key of the current layout; silent false adds
 // the key-sound request.

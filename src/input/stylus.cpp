@@ -50,10 +50,10 @@ void FollowModifierGestures(CKeyboard& keyboard, Stroke stroke, const GestureSwi
     FollowGesture(keyboard, ID_ALTGR, IsAltGesture(stroke, sensitivity));
     InvalidateKey(Stylus.downKey);
   }
-  if (switches.ctrl && (atDown & 0x40000000) == 0) {
+  if (switches.ctrl && (atDown & MODIFIER_CTRL_GESTURE_BIT) == 0) {
     FollowGesture(keyboard, VK_CONTROL, IsCtrlGesture(stroke, sensitivity));
   }
-  if (switches.shift && (atDown & 0x20000000) == 0) {
+  if (switches.shift && (atDown & MODIFIER_SHIFT_GESTURE_BIT) == 0) {
     FollowGesture(keyboard, VK_SHIFT, IsShiftGesture(stroke, sensitivity));
     InvalidateKey(Stylus.downKey);
   }
@@ -93,7 +93,7 @@ bool IsLongPressKey(const KeyInfo& key) {
 
 void AutoRepeat(CKeyboard& keyboard, const KeyInfo& key) {
   if (keyboard.IsKeyLatched(ID_FN) || MsSince(Stylus.lastKeyChange) <= GESTURE_WINDOW_MS ||
-      (key.code >= ID_TEXT_FIRST && key.code <= ID_TEXT_LAST)) {
+      IsCustomTextCode(key.code)) {
     return;
   }
   SetKeyPress(Stylus.trackedKey, true, Globals.KeyRepeatSound == 0);
