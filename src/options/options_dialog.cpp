@@ -11,7 +11,6 @@
 namespace {
 
 constexpr DWORD kPanelOff = 0;
-constexpr DWORD kPanelOn = 1;
 
 // Centred on the free area of the screen it opens on, whatever the owner's place (the
 // input panel is docked at the screen's bottom edge).
@@ -42,10 +41,4 @@ int RunOptionsDialog(HWND owner) {
   OptionsDialog dialog(ownerWidget);
   CentreOnScreen(dialog, ownerWidget);
   return dialog.exec() == 1 ? 1 : 0;
-}
-
-void RunOptionsDialogAndRefreshPanel(HWND owner) {
-  RunOptionsDialog(owner);
-  SipShowIM(kPanelOff);
-  SipShowIM(kPanelOn);
 }

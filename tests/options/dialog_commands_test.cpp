@@ -17,6 +17,9 @@
 #include "options/size_text.h"
 #include "options/startup_shortcut.h"
 #include "platform/sip.h"
+#ifdef OPTIONS_TEST_WITH_MODULE
+#include "input/input_method.h"
+#endif
 #include "settings/globals.h"
 
 namespace {
@@ -275,7 +278,7 @@ TEST_F(OptionsTest, FormatFieldsLimitTypingButKeepLongerStoredPictures) {
 }
 
 // The panel requests: down at the start, then hidden and shown after the dialog, whatever
-// its result, so that Showing re-reads the settings.
+// its result, so that Showing re-reads the settings and re-initialises the keyboard.
 std::vector<bool> gPanelRequests;
 
 bool RecordPanelRequest(bool show) {
@@ -291,21 +294,29 @@ void AnswerDialogWith(int command) {
   });
 }
 
-TEST_F(OptionsTest, PanelIsLoweredThenHiddenAndShownAfterTheDialog) {
-  platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
-  for (int command : {IDOK, IDC_CLOSE}) {
-    gPanelRequests.clear();
-    StoreNumber(u"RefreshFlag", 0);
-    AnswerDialogWith(command);
-    RunOptionsDialogAndRefreshPanel(nullptr);
-    EXPECT_EQ(gPanelRequests, (std::vector<bool>{false, false, true})) << command;
-    EXPECT_EQ(Number(u"RefreshFlag"), command == IDOK ? 1u : 0u);
-  }
+TEST_F(OptionsTest, DialogResultTellsWhetherOkClosedIt) {
   AnswerDialogWith(IDOK);
   EXPECT_EQ(RunOptionsDialog(nullptr), 1);
   AnswerDialogWith(IDC_CLOSE);
   EXPECT_EQ(RunOptionsDialog(nullptr), 0);
+}
+
+#ifdef OPTIONS_TEST_WITH_MODULE
+TEST_F(OptionsTest, UserOptionsLowersThePanelThenHidesAndShowsItWhateverTheResult) {
+  platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
+  auto* method = new CInputMethod;
+  method->AddRef();
+  for (int command : {IDOK, IDC_CLOSE}) {
+    gPanelRequests.clear();
+    StoreNumber(u"RefreshFlag", 0);
+    AnswerDialogWith(command);
+    EXPECT_EQ(method->UserOptionsDlg(nullptr), S_OK);
+    EXPECT_EQ(gPanelRequests, (std::vector<bool>{false, false, true})) << command;
+    EXPECT_EQ(Number(u"RefreshFlag"), command == IDOK ? 1u : 0u) << command;
+  }
+  method->Release();
   platform::SetSipHostHandlers(nullptr, nullptr);
 }
+#endif
 
 }  // namespace
