@@ -226,11 +226,12 @@ int AddListEntry(QComboBox* list, const QString& text) {
       }
     }
   }
-  // Adding to a list that had nothing selected must not select anything.
+  // Adding to a list that had nothing selected must not select anything, nor change what
+  // an editable list's field shows.
   const bool hadSelection = list->currentIndex() >= 0;
   const QString editText = list->isEditable() ? list->currentText() : QString();
   list->insertItem(index, text);
-  if (!hadSelection && !list->isEditable()) {
+  if (!hadSelection) {
     list->setCurrentIndex(-1);
   }
   if (list->isEditable() && list->currentText() != editText) {

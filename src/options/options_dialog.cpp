@@ -35,10 +35,21 @@ int RunOptionsDialog(HWND owner) {
   if (ownerWidget != nullptr) {
     ownerWidget = ownerWidget->window();
   }
+  // One dialog at a time: asked again (the tray's entry while it is open), the open one
+  // comes to the front.
+  static OptionsDialog* open = nullptr;
+  if (open != nullptr) {
+    open->raise();
+    open->activateWindow();
+    return 0;
+  }
   // The input panel goes down while the dialog is open, as it would under a full-screen
   // dialog on a handheld.
   SipShowIM(kPanelOff);
   OptionsDialog dialog(ownerWidget);
   CentreOnScreen(dialog, ownerWidget);
-  return dialog.exec() == 1 ? 1 : 0;
+  open = &dialog;
+  const int result = dialog.exec();
+  open = nullptr;
+  return result == 1 ? 1 : 0;
 }

@@ -65,7 +65,7 @@ OptionsDialog::OptionsDialog(QWidget* parent, QSize available)
       units_(DialogFont(scale_)),
       style_(std::make_unique<OptionsStyle>(scale_)) {
   setObjectName(QStringLiteral("IDD_OPTIONS"));
-  setWindowTitle(QStringLiteral("Options"));
+  setWindowTitle(QStringLiteral("Tavorn options"));
   setFont(DialogFont(scale_));
   setStyle(style_.get());
 

@@ -301,6 +301,18 @@ TEST_F(OptionsTest, DialogResultTellsWhetherOkClosedIt) {
   EXPECT_EQ(RunOptionsDialog(nullptr), 0);
 }
 
+TEST_F(OptionsTest, AskedAgainWhileOpenTheDialogStaysOne) {
+  int nested = -1;
+  QTimer::singleShot(0, [&nested] {
+    auto* first = QApplication::activeModalWidget();
+    nested = RunOptionsDialog(nullptr);  // returns at once
+    EXPECT_EQ(QApplication::activeModalWidget(), first);
+    qobject_cast<OptionsDialog*>(first)->Command(IDOK);
+  });
+  EXPECT_EQ(RunOptionsDialog(nullptr), 1);
+  EXPECT_EQ(nested, 0);
+}
+
 #ifdef OPTIONS_TEST_WITH_MODULE
 TEST_F(OptionsTest, UserOptionsLowersThePanelThenHidesAndShowsItWhateverTheResult) {
   platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
