@@ -1,0 +1,67 @@
+// Painting and skin loading: a full repaint of the VGA DEFAULT layout with its skin and
+// every character shown, one key, and loading the built-in skin with both icon strips.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <memory>
+
+#include "keyboard/builtin_resources.h"
+#include "keyboard/keyboard.h"
+#include "platform/gdi.h"
+#include "platform/gdi_qt.h"
+#include "platform/module.h"
+#include "render/render.h"
+#include "render/render_pictures.h"
+#include "render/skin.h"
+#include "settings/globals.h"
+
+namespace {
+
+std::unique_ptr<CKeyboard> VgaKeyboard() {
+  HMODULE module = platform::ModuleFromAddress(reinterpret_cast<const void*>(&VgaKeyboard));
+  RegisterPicturesWith(module, KeyboardResources);
+  ResetGlobals();
+  Globals.DispShiftChar = 1;
+  Globals.DispAltChar = 1;
+  auto kb = std::make_unique<CKeyboard>(module, nullptr);
+  kb->hiRes = 1;
+  kb->fnRowVisible = 1;
+  kb->keyboardName = u"Standard";
+  kb->skinName = u"Default";
+  kb->currentLanguage = u"English";
+  kb->Init();
+  kb->SetLayout(0);
+  return kb;
+}
+
+void Repaint(benchmark::State& state, RECT area) {
+  auto kb = VgaKeyboard();
+  QImage window(480, 180, QImage::Format_RGB32);
+  HDC dc = platform::CreateImageDC(&window);
+  DrawBitmap(*kb, dc, &area);  // fonts and skin are made on the first paint
+  for (auto _ : state) {
+    DrawBitmap(*kb, dc, &area);
+    benchmark::ClobberMemory();
+  }
+  DeleteDC(dc);
+}
+
+void BM_FullRepaintVgaDefault(benchmark::State& state) {
+  Repaint(state, RECT{0, 0, 480, 180});
+}
+BENCHMARK(BM_FullRepaintVgaDefault)->Unit(benchmark::kMicrosecond);
+
+void BM_OneKeyVgaDefault(benchmark::State& state) {
+  Repaint(state, RECT{32, 20, 64, 52});  // the digit 1 with its three characters
+}
+BENCHMARK(BM_OneKeyVgaDefault)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadBuiltInSkinAndIconStrips(benchmark::State& state) {
+  auto kb = VgaKeyboard();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LoadSkinPictures(*kb, true));
+  }
+}
+BENCHMARK(BM_LoadBuiltInSkinAndIconStrips)->Unit(benchmark::kMillisecond);
+
+}  // namespace
