@@ -168,7 +168,12 @@ TEST_F(OptionsTest, TapOutsideTheControlsAppliesWithoutStoring) {
   auto dialog = OpenDialog();
   dialog->show();
   const RegistrySnapshot before = Snapshot();
-  Tick(*dialog, PAGE_KEYBOARD, IDC_KEY_SOUND, true);
+  // A tap on a check box toggles it and acts on nothing else.
+  auto* sound =
+      qobject_cast<QCheckBox*>(FindControl(PageOf(*dialog, PAGE_KEYBOARD), IDC_KEY_SOUND));
+  QTest::mouseClick(sound, Qt::LeftButton, {}, QPoint(sound->height() / 2, sound->height() / 2));
+  EXPECT_TRUE(sound->isChecked());
+  EXPECT_EQ(Globals.KeySound, 0);
   Tick(*dialog, PAGE_KEYBOARD, IDC_STARTUP, true);
 
   // A tap on a page's own background is the page's, not the dialog's.
@@ -254,27 +259,27 @@ TEST_F(OptionsTest, TrackBarKeepsItsRange) {
 }
 
 TEST_F(OptionsTest, FormatFieldsLimitTypingButKeepLongerStoredPictures) {
-  const std::u16string longPicture(60, u'd');
+  const std::u16string longPicture(150, u'd');
   StoreText(u"TimeFormat", longPicture.c_str());
   auto dialog = OpenDialog();
   QComboBox* date = ListOn(*dialog, PAGE_FORMAT, IDC_DATE_FORMAT);
   QComboBox* time = ListOn(*dialog, PAGE_FORMAT, IDC_TIME_FORMAT);
   EXPECT_EQ(date->currentText(), "");  // an empty setting shows an empty field
-  EXPECT_EQ(time->currentText().size(), 60);
+  EXPECT_EQ(time->currentText().size(), 150);
 
   Type(date, QString(70, QLatin1Char('y')));
   EXPECT_EQ(date->currentText(), QString(48, QLatin1Char('y')));
 
   time->lineEdit()->end(false);
   QTest::keyClicks(time->lineEdit(), "HH");  // no room to grow
-  EXPECT_EQ(time->currentText().size(), 60);
+  EXPECT_EQ(time->currentText().size(), 150);
   QTest::keyClick(time->lineEdit(), Qt::Key_Backspace);  // but room to shorten
-  EXPECT_EQ(time->currentText().size(), 59);
-  time->setEditText(QString::fromStdU16String(longPicture));
+  EXPECT_EQ(time->currentText().size(), 149);
 
   dialog->Command(IDOK);
   EXPECT_EQ(Text(u"DateFormat"), std::u16string(48, u'y'));
-  EXPECT_EQ(Text(u"TimeFormat"), std::u16string(59, u'd'));
+  // Stored whole, not cut to a buffer's 126 characters.
+  EXPECT_EQ(Text(u"TimeFormat"), std::u16string(149, u'd'));
 }
 
 // The panel requests: down at the start, then hidden and shown after the dialog, whatever

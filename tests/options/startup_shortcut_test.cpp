@@ -193,6 +193,29 @@ TEST_F(OptionsTest, OkDeletesAndRecreatesTheEntryAsStartUpChanges) {
           .c_str()));
 }
 
+TEST_F(OptionsTest, AnEntryThatIsALinkCountsAsPresentAndOnlyTheLinkIsDeleted) {
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath("mine.desktop");
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Desktop Entry]\n");
+  file.close();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(EntryPath()).path()));
+  ASSERT_TRUE(QFile::link(elsewhere.filePath("gone.desktop"), EntryPath()));  // dangling
+
+  Globals.StartUp = 1;
+  UpdateStartupShortcut();
+  EXPECT_FALSE(QFile::exists(elsewhere.filePath("gone.desktop")));  // nothing written through it
+  EXPECT_TRUE(QFileInfo(EntryPath()).isSymLink());
+
+  QFile::remove(EntryPath());
+  ASSERT_TRUE(QFile::link(target, EntryPath()));
+  Globals.StartUp = 0;
+  UpdateStartupShortcut();
+  EXPECT_FALSE(QFileInfo(EntryPath()).isSymLink());
+  EXPECT_TRUE(QFile::exists(target));
+}
+
 TEST_F(OptionsTest, AMissingAutostartFolderIsCreated) {
   QDir(QFileInfo(EntryPath()).path()).removeRecursively();
   Globals.StartUp = 1;
