@@ -25,7 +25,7 @@ using G = GlobalSettings;
 
 }  // namespace
 
-const SettingField kSettingFields[] = {
+constinit const SettingField kSettingFields[] = {
     Number32(u"GestShift", &G::GestShift, 1),
     Number32(u"GestAlt", &G::GestAlt, 1),
     Number32(u"GestCtrl", &G::GestCtrl, 1),
@@ -72,7 +72,7 @@ const SettingField kSettingFields[] = {
     Text(u"DateTimeFormat", &G::DateTimeFormat),
 };
 
-const int kSettingFieldCount = int(sizeof kSettingFields / sizeof kSettingFields[0]);
+constinit const int kSettingFieldCount = int(sizeof kSettingFields / sizeof kSettingFields[0]);
 
 namespace {
 
