@@ -461,42 +461,13 @@ LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {
   return write.Commit() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
-LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*, WCHAR* keyClass,
-                   DWORD* classLength, void*) {
-  int64_t id = KeyId(key);
-  if (id == 0) {
-    return ERROR_INVALID_HANDLE;
-  }
-  if (name == nullptr || nameLength == nullptr) {
-    return ERROR_INVALID_PARAMETER;
-  }
-  Locked locked;
-  if (locked.db == nullptr) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
-  store::Transaction read(locked.db, false);
-  store::Statement stmt(locked.db, kEnumKey);
-  stmt.BindInt(1, id);
-  stmt.BindInt(2, index);
-  int rc = stmt.Step();
-  if (rc == SQLITE_DONE) {
-    return MissingItem(locked.db, id, ERROR_NO_MORE_ITEMS);
-  }
-  if (rc != SQLITE_ROW) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
-  if (keyClass != nullptr && classLength != nullptr && *classLength > 0) {
-    keyClass[0] = 0;
-  }
-  if (classLength != nullptr) {
-    *classLength = 0;
-  }
-  return CopyName(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)), name,
-                  nameLength);
-}
+namespace {
 
-LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*, DWORD* type,
-                   BYTE* data, DWORD* dataSize) {
+// Runs an enumeration query for item `index` of the key and hands its row to `take`,
+// after the name has been copied out of column 0.
+template <typename TakeRow>
+LONG EnumerateItem(HKEY key, DWORD index, const char* sql, WCHAR* name, DWORD* nameLength,
+                   TakeRow take) {
   int64_t id = KeyId(key);
   if (id == 0) {
     return ERROR_INVALID_HANDLE;
@@ -509,7 +480,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*
     return ERROR_REGISTRY_IO_FAILED;
   }
   store::Transaction read(locked.db, false);
-  store::Statement stmt(locked.db, kEnumValue);
+  store::Statement stmt(locked.db, sql);
   stmt.BindInt(1, id);
   stmt.BindInt(2, index);
   int rc = stmt.Step();
@@ -521,13 +492,32 @@ LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*
   }
   LONG nameRc =
       CopyName(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)), name, nameLength);
-  if (nameRc != ERROR_SUCCESS) {
-    return nameRc;
-  }
-  DWORD storedType = DWORD(sqlite3_column_int64(stmt.get(), 1));
-  const void* bytes = sqlite3_column_blob(stmt.get(), 2);
-  size_t length = size_t(sqlite3_column_bytes(stmt.get(), 2));
-  return CopyData(bytes, length, storedType, type, data, dataSize);
+  return nameRc == ERROR_SUCCESS ? take(stmt.get()) : nameRc;
+}
+
+}  // namespace
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*, WCHAR* keyClass,
+                   DWORD* classLength, void*) {
+  return EnumerateItem(key, index, kEnumKey, name, nameLength, [&](sqlite3_stmt*) {
+    if (keyClass != nullptr && classLength != nullptr && *classLength > 0) {
+      keyClass[0] = 0;
+    }
+    if (classLength != nullptr) {
+      *classLength = 0;
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*, DWORD* type,
+                   BYTE* data, DWORD* dataSize) {
+  return EnumerateItem(key, index, kEnumValue, name, nameLength, [&](sqlite3_stmt* row) {
+    DWORD storedType = DWORD(sqlite3_column_int64(row, 1));
+    const void* bytes = sqlite3_column_blob(row, 2);
+    size_t length = size_t(sqlite3_column_bytes(row, 2));
+    return CopyData(bytes, length, storedType, type, data, dataSize);
+  });
 }
 
 namespace platform {
