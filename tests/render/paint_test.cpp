@@ -362,4 +362,18 @@ TEST(PaintKey, BackColourIsSampledOnceUntilTheTableIsRebuilt) {
   EXPECT_EQ(kb->GetKey(0x41).backColor, 0u);
 }
 
+TEST(PaintKey, AreaWithoutTheKeysCentreTakesTheSkinColourWithoutCachingIt) {
+  UseBuiltInResources();
+  KeyboardSetup s;
+  auto kb = MakeKeyboard(s);
+  // The space bar (x 152-270, y 148-180) painted only on its left part: its centre lies
+  // outside the composed area.
+  Paint(*kb, RECT{152, 148, 200, 180}, 480, 180);
+  EXPECT_EQ(kb->GetKey(0x20).backColor, 0u);
+  const QImage whole = PaintAll(*kb);
+  EXPECT_EQ(kb->GetKey(0x20).backColor,
+            0x01000000u + RGB(qRed(whole.pixel(211, 164)), qGreen(whole.pixel(211, 164)),
+                              qBlue(whole.pixel(211, 164))));
+}
+
 }  // namespace
