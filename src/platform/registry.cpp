@@ -272,8 +272,10 @@ LONG MissingItem(sqlite3* db, int64_t id, LONG itemMissing) {
 
 }  // namespace
 
-LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM, void*,
-                     HKEY* result, DWORD* disposition) {
+namespace {
+
+// Opens subKey below key; with `create`, makes what is missing.
+LONG OpenKeyPath(HKEY key, const WCHAR* subKey, bool create, HKEY* result, DWORD* disposition) {
   if (result == nullptr) {
     return ERROR_INVALID_PARAMETER;
   }
@@ -284,7 +286,8 @@ LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM
     return ERROR_INVALID_HANDLE;
   }
   if (!SplitKeyPath(subKey, parts)) {
-    return ERROR_INVALID_PARAMETER;
+    // Such a name can be neither made nor found.
+    return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
   }
   Locked locked;
   if (locked.db == nullptr) {
@@ -293,7 +296,7 @@ LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM
   int64_t id = 0;
   bool created = false;
   LONG rc = OpenExisting(locked.db, base, parts, id);
-  if (rc == ERROR_FILE_NOT_FOUND) {
+  if (rc == ERROR_FILE_NOT_FOUND && create) {
     rc = CreatePath(locked.db, base, parts, id, created);
   }
   if (rc != ERROR_SUCCESS) {
@@ -305,26 +308,15 @@ LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM
   return NewHandle(id, result);
 }
 
+}  // namespace
+
+LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM, void*,
+                     HKEY* result, DWORD* disposition) {
+  return OpenKeyPath(key, subKey, true, result, disposition);
+}
+
 LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result) {
-  if (result == nullptr) {
-    return ERROR_INVALID_PARAMETER;
-  }
-  *result = nullptr;
-  int64_t base = KeyId(key);
-  std::vector<StoredName> parts;
-  if (base == 0) {
-    return ERROR_INVALID_HANDLE;
-  }
-  if (!SplitKeyPath(subKey, parts)) {
-    return ERROR_FILE_NOT_FOUND;
-  }
-  Locked locked;
-  if (locked.db == nullptr) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
-  int64_t id = 0;
-  LONG rc = OpenExisting(locked.db, base, parts, id);
-  return rc == ERROR_SUCCESS ? NewHandle(id, result) : rc;
+  return OpenKeyPath(key, subKey, false, result, nullptr);
 }
 
 LONG RegCloseKey(HKEY key) {
