@@ -1,8 +1,10 @@
 // The Qt widgets that show windows on screen, stylus routing, and idle-time painting.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/window_internal.h"
@@ -82,12 +84,31 @@ Qt::WindowFlags TopLevelFlags(HWND hwnd) {
   return flags;
 }
 
+// While the stylus is down, paints wait up to this long for the lift, so that the keys a
+// tap sends never queue behind the pressed key's repaint (the lift usually follows within
+// a millisecond; one frame later the key is drawn pressed in any case).
+constexpr qint64 kPaintHoldAfterPressMs = 16;
+
+struct StylusHold {
+  bool down = false;
+  QElapsedTimer since;
+};
+StylusHold stylusHold;
+
 // Sends the pending paints once the event loop is idle, as an idle message loop would.
 class PaintScheduler : public QObject {
  public:
   bool event(QEvent* e) override {
     if (e->type() != QEvent::User)
       return QObject::event(e);
+    qint64 held = stylusHold.down ? stylusHold.since.elapsed() : kPaintHoldAfterPressMs;
+    if (held < kPaintHoldAfterPressMs) {
+      QTimer::singleShot(int(kPaintHoldAfterPressMs - held), this, [this] {
+        scheduled_ = false;
+        DispatchPendingPaints();
+      });
+      return true;
+    }
     scheduled_ = false;
     DispatchPendingPaints();
     return true;
@@ -201,6 +222,12 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
   }
   if (message == WM_LBUTTONDBLCLK && (target->windowClass->style & CS_DBLCLKS) == 0) {
     message = WM_LBUTTONDOWN;
+  }
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    stylusHold.down = true;
+    stylusHold.since.start();
+  } else if (message == WM_LBUTTONUP) {
+    stylusHold.down = false;
   }
   WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   SendMessage(target, message, keys, MAKELPARAM(x, y));
