@@ -290,7 +290,7 @@ TEST(PaintKey, CustomTextTwoLinesOnVgaOneLineOnQvga) {
     s.hiRes = hiRes;
     s.layout = 3;
     auto kb = MakeKeyboard(s);
-    kb->SetCustomText(1, u"Hello\r\nWorld");
+    kb->customText[1] = u"Hello\r\nWorld";  // set in memory: nothing is saved
     const int k = hiRes ? 1 : 2;
     const QRect key(38 / k, 20 / k, 220 / k, 32 / k);
     const QImage picture = PaintAll(*kb);

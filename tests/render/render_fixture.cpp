@@ -131,7 +131,11 @@ std::unique_ptr<CKeyboard> MakeKeyboard(const KeyboardSetup& s) {
   kb->clearType = 0;
   kb->keyboardName = s.keyboard.c_str();
   kb->skinName = s.skin.c_str();
-  kb->installDir = s.installDir.c_str();
+  // Without a folder of its own the keyboard gets an empty one, so nothing of the machine's
+  // is read and nothing is written outside the test's files.
+  static QTemporaryDir empty;
+  kb->installDir =
+      s.installDir.empty() ? empty.path().toStdU16String().c_str() : s.installDir.c_str();
   kb->primaryLanguage = u"";
   kb->secondaryLanguage = u"";
   kb->currentLanguage = u"";

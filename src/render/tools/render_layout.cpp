@@ -7,7 +7,7 @@
 //     --fn-hidden         hide the function-key row
 //     --keyboard NAME     keyboard name (default "Standard")
 //     --skin NAME         skin name (default "Default"; "" for plain frames)
-//     --install-dir DIR   folder holding LAYOUT/ and LANGUAGE/ (default: none)
+//     --install-dir DIR   folder holding LAYOUT/ and LANGUAGE/ (default: the program's own)
 //     --language NAME     primary language map (default: the built-in map)
 //     --chars none|shift|alt|both   the extra characters of layout 0 (default: both)
 //     --down ID           show key ID (hex, e.g. 0x41) held down; may be repeated
@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
   }
   HMODULE module = platform::ModuleFromAddress(reinterpret_cast<const void*>(&Usage));
   RegisterPicturesWith(module, KeyboardResources);
+  if (options.installDir.empty()) {
+    options.installDir = platform::Utf16ToUtf8(platform::ModuleFolder(module).c_str());
+  }
   CKeyboard kb(module, nullptr);
   Prepare(kb, options);
 
