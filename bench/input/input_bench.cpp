@@ -5,6 +5,7 @@
 #include "input/engine_state.h"
 #include "input/stylus.h"
 #include "keyboard/keyboard.h"
+#include "platform/window.h"
 #include "settings/globals.h"
 
 namespace {
@@ -72,6 +73,33 @@ void BM_TapOnALetter(benchmark::State& state) {
       benchmark::Counter(double(bench.host.calls) / double(state.iterations()));
 }
 BENCHMARK(BM_TapOnALetter);
+
+LRESULT IgnoringWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The same tap on an in-memory keyboard window: timer, capture and the invalidated key
+// areas are booked, the paint itself is not run.
+void BM_TapOnALetterInAWindow(benchmark::State& state) {
+  BenchKeyboard bench;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = IgnoringWindowProc;
+  wc.lpszClassName = u"TavornInputBench";
+  RegisterClass(&wc);
+  KeyboardWindow = CreateWindow(u"TavornInputBench", u"", WS_VISIBLE, 0, 0, 240, 300, nullptr,
+                                nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    OnLButtonDown(228, 285);
+    OnLButtonUp(228, 285);
+    state.PauseTiming();
+    ValidateRect(KeyboardWindow, nullptr);
+    state.ResumeTiming();
+  }
+  DestroyWindow(KeyboardWindow);
+  KeyboardWindow = nullptr;
+  UnregisterClass(u"TavornInputBench", nullptr);
+}
+BENCHMARK(BM_TapOnALetterInAWindow);
 
 void BM_OneStylusMove(benchmark::State& state) {
   BenchKeyboard bench;
