@@ -112,6 +112,21 @@ TEST(Skin, CorruptFileStopsTheSearchAndOnlyTheBuiltInRuleRemains) {
   }
 }
 
+TEST(Skin, NamesThatAreNotPlainPathPartsNameNoFile) {
+  UseBuiltInResources();
+  SkinFolder skin;
+  skin.Put("DEFAULT.png", Encode(Solid(qRgb(1, 2, 3)), "PNG"));
+  QDir().mkpath(QDir(skin.dir.path()).filePath("LAYOUT/VGA/Other"));  // so "Other/.." resolves
+  for (const char16_t* keyboard : {u"Other/../Mine", u"..", u"Mine"}) {
+    KeyboardSetup s;
+    s.keyboard = keyboard;
+    s.skin = u"Blue";
+    s.installDir = skin.dir.path().toStdU16String();
+    auto kb = MakeKeyboard(s);
+    EXPECT_EQ(GetSkinBitmap(*kb) != nullptr, std::u16string(keyboard) == u"Mine");
+  }
+}
+
 TEST(Skin, BuiltInRuleByKeyboardSkinAndLayoutName) {
   UseBuiltInResources();
   const struct {
