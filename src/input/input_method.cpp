@@ -178,7 +178,7 @@ HRESULT CInputMethod::Showing() {
         height -= keyboard.fnRowHeight;
       }
     }
-    MoveWindow(hwndSip, x, y, width, height, TRUE);
+    MoveWindow(hwndSip, x, y, BoundedWindowSide(width), BoundedWindowSide(height), TRUE);
     InvalidateRect(hwndSip, nullptr, TRUE);
     // The keyboard may have been loaded anew above; its window shows it at once.
     if (KeyboardWindow != nullptr) {
@@ -222,7 +222,8 @@ HRESULT CInputMethod::GetInfo(IMINFO* pimi) {
 HRESULT CInputMethod::ReceiveSipInfo(SIPINFO* psi) {
   if (KeyboardWindow != nullptr && psi != nullptr) {
     const RECT& rect = psi->rcSipRect;
-    MoveWindow(KeyboardWindow, 0, 0, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    MoveWindow(KeyboardWindow, 0, 0, BoundedWindowSide(rect.right - rect.left),
+               BoundedWindowSide(rect.bottom - rect.top), TRUE);
     InvalidateRect(KeyboardWindow, nullptr, FALSE);
   }
   DebugPrint(u"ReceiveSipInfo");

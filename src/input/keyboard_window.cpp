@@ -27,6 +27,13 @@ LRESULT Paint(HWND hwnd) {
 
 }  // namespace
 
+int BoundedWindowSide(int pixels) {
+  if (pixels < 0) {
+    return 0;
+  }
+  return pixels > KEYBOARD_WINDOW_MAX_SIDE ? KEYBOARD_WINDOW_MAX_SIDE : pixels;
+}
+
 bool LocateKeyboardKey(int keyId, RECT* rect) {
   if (TheKeyboard == nullptr || rect == nullptr || keyId <= 0) {
     return false;
@@ -62,8 +69,8 @@ void UnregisterKeyboardWindowClass(HINSTANCE instance) {
 }
 
 HWND CreateKeyboardWindow(HWND panel, HINSTANCE instance, int width, int height) {
-  HWND hwnd = CreateWindow(KEYBOARD_WINDOW_CLASS, u"", WS_CHILD, 0, 0, width, height, panel,
-                           nullptr, instance, nullptr);
+  HWND hwnd = CreateWindow(KEYBOARD_WINDOW_CLASS, u"", WS_CHILD, 0, 0, BoundedWindowSide(width),
+                           BoundedWindowSide(height), panel, nullptr, instance, nullptr);
   if (hwnd != nullptr) {
     platform::SetKeyLocator(LocateKeyboardKey);
   }

@@ -314,6 +314,10 @@ TEST_F(InputMethodTest, ReceiveSipInfoResizesTheKeyboardWindow) {
   ASSERT_EQ(inputMethod->ReceiveSipInfo(&info), S_OK);
   EXPECT_TRUE(RectIs(ClientRect(KeyboardWindow()), 0, 0, 300, 100));
   EXPECT_EQ(inputMethod->ReceiveSipInfo(nullptr), S_OK);
+  // A garbage rectangle gives a bounded window, not gigabytes of window picture.
+  info.rcSipRect = RECT{-32768, 100, 32767, 0};
+  ASSERT_EQ(inputMethod->ReceiveSipInfo(&info), S_OK);
+  EXPECT_TRUE(RectIs(ClientRect(KeyboardWindow()), 0, 0, 4096, 0));
 }
 
 TEST_F(InputMethodTest, ShowingReinitialisesOnlyWhenAnotherInstanceSignalled) {
