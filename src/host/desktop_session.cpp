@@ -3,15 +3,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -36,11 +39,26 @@ bool GiveSecureAttention() {
   return activeSink != nullptr && activeSink->SecureAttention();
 }
 
+std::function<void()> afterFirstPaint;
+bool reportFirstPaint = false;
+constexpr int kLatestTrayStartMs = 1000;
+
+void StartDeferredWork() {
+  if (!afterFirstPaint)
+    return;
+  auto work = std::move(afterFirstPaint);
+  afterFirstPaint = nullptr;
+  work();
+}
+
 void ReportFirstPaint(HWND hwnd) {
   if (firstPaintReported || activeHost == nullptr || hwnd != activeHost->KeyboardWindow()) {
     return;
   }
   firstPaintReported = true;
+  QTimer::singleShot(0, [] { StartDeferredWork(); });
+  if (!reportFirstPaint)
+    return;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   std::fprintf(stderr, "first-paint %lld\n",
@@ -83,6 +101,25 @@ std::string LocateKeyOnScreen(PanelHost& host, const std::string& idText) {
   }
   return "ok " + std::to_string(window.left + (key.left + key.right) / 2) + " " +
          std::to_string(window.top + (key.top + key.bottom) / 2);
+}
+
+std::unique_ptr<QSystemTrayIcon> CreateTray(PanelHost& host, QMenu& menu) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable())
+    return nullptr;
+  menu.addAction(QStringLiteral("Show/Hide"), [&host] { host.Toggle(); });
+  menu.addAction(QStringLiteral("Options"), [&host] { host.OpenOptions(); });
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
+  auto tray = std::make_unique<QSystemTrayIcon>(TrayIcon());
+  tray->setToolTip(QStringLiteral("Tavorn keyboard"));
+  tray->setContextMenu(&menu);
+  QObject::connect(tray.get(), &QSystemTrayIcon::activated,
+                   [&host](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Trigger)
+                       host.Toggle();
+                   });
+  tray->show();
+  return tray;
 }
 
 std::string HandleRequest(PanelHost& host, const std::string& request) {
@@ -143,8 +180,8 @@ int RunDesktop(const DesktopOptions& options) {
   PanelHost host(sink.get(), nullptr);
   activeHost = &host;
   activeSink = sink.get();
-  if (options.reportFirstPaint)
-    platform::SetPaintObserver(ReportFirstPaint);
+  reportFirstPaint = options.reportFirstPaint;
+  platform::SetPaintObserver(ReportFirstPaint);
   if (!host.Start(CurrentClassId(), &error)) {
     std::cerr << "siphost: " << error << '\n';
     platform::CloseSipHostSocket(listenFd);
@@ -158,7 +195,9 @@ int RunDesktop(const DesktopOptions& options) {
   } else {
     QWidget* panel = platform::WindowWidget(host.Panel());
     if (panel != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
-      MarkAsDock(panel->winId());
+      auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+      if (x11 != nullptr)
+        MarkAsDock(x11->display(), panel->winId());
     }
     if (pad != nullptr)
       pad->Show();
@@ -173,29 +212,19 @@ int RunDesktop(const DesktopOptions& options) {
       }
     });
 
+    // The tray may need the session bus, which can take long to reach: it comes once the
+    // keyboard is on screen.
     std::unique_ptr<QSystemTrayIcon> tray;
     QMenu menu;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-      menu.addAction(QStringLiteral("Show/Hide"), [&host] { host.Toggle(); });
-      menu.addAction(QStringLiteral("Options"), [&host] { host.OpenOptions(); });
-      menu.addSeparator();
-      menu.addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
-      tray = std::make_unique<QSystemTrayIcon>(TrayIcon());
-      tray->setToolTip(QStringLiteral("Tavorn keyboard"));
-      tray->setContextMenu(&menu);
-      QObject::connect(tray.get(), &QSystemTrayIcon::activated,
-                       [&host](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger)
-                           host.Toggle();
-                       });
-      tray->show();
-    }
+    afterFirstPaint = [&] { tray = CreateTray(host, menu); };
+    QTimer::singleShot(kLatestTrayStartMs, [] { StartDeferredWork(); });
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::exec();
   }
 
   platform::SetRebootHandler(nullptr);
   platform::SetPaintObserver(nullptr);
+  afterFirstPaint = nullptr;
   host.Stop();
   activeHost = nullptr;
   activeSink = nullptr;

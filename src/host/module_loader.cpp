@@ -71,7 +71,7 @@ bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, s
     *error = "input method " + Narrow(classId) + " is not registered";
     return false;
   }
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     *error = std::string("cannot load ") + path + ": " + dlerror();
     return false;

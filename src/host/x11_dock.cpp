@@ -5,8 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-void MarkAsDock(unsigned long x11Window) {
-  Display* display = XOpenDisplay(nullptr);
+void MarkAsDock(Display* display, unsigned long x11Window) {
   if (display == nullptr)
     return;
   Window window = Window(x11Window);
@@ -18,6 +17,5 @@ void MarkAsDock(unsigned long x11Window) {
   hints.flags = InputHint;
   hints.input = False;
   XSetWMHints(display, window, &hints);
-  XSync(display, False);
-  XCloseDisplay(display);
+  XFlush(display);
 }
