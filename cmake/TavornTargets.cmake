@@ -1,19 +1,17 @@
 # Helpers that keep the per-folder CMakeLists short and alike.
 
 # tavorn_add_test(<name> SOURCES ... LIBS ...)
-# A GoogleTest program whose cases become ctest tests. Tests run on Qt's offscreen
-# platform and never touch the user's own settings, log or documents.
+# A GoogleTest program whose cases become ctest tests. Each case runs on Qt's offscreen
+# platform in a fresh HOME and XDG folders of its own (cmake/run-isolated.sh).
 function(tavorn_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TAVORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              TAVORN_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_STATE_HOME=${home}/state;XDG_DOCUMENTS_DIR=${home}/Documents;XDG_RUNTIME_DIR=${home}/run")
+  # Every run (discovery and each test case) goes through run-isolated.sh.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-isolated.sh)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # tavorn_add_fuzzer(<name> SOURCES ... LIBS ...)

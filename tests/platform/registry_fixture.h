@@ -32,11 +32,16 @@ class RegistryFixture : public ::testing::Test {
   std::string ConfigHome() const { return scratch_ + "/config"; }
   std::string RegistryFile() const { return ConfigHome() + "/tavorn/registry.sqlite3"; }
 
+  // The shell command that runs tavorn-reg with `args` on this test's store.
+  std::string ToolCommand(const std::string& args) const {
+    return "XDG_CONFIG_HOME='" + ConfigHome() + "' '" + TAVORN_BINARY_DIR + "/bin/tavorn-reg' " +
+           args + " 2>/dev/null";
+  }
+
   // Runs tavorn-reg with `args` (already quoted for the shell); its exit status, and its
   // standard output in `output`.
   int RunTool(const std::string& args, std::string* output = nullptr) const {
-    std::string command = "XDG_CONFIG_HOME='" + ConfigHome() + "' '" + TAVORN_BINARY_DIR +
-                          "/bin/tavorn-reg' " + args + " 2>/dev/null";
+    std::string command = ToolCommand(args);
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
       return -1;

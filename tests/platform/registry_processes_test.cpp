@@ -72,24 +72,20 @@ TEST_F(RegistrySharingTest, ProcessesWritingAtOnceLoseNothing) {
   HKEY key = CreateKey(u"SOFTWARE\\TAVORN");
   ASSERT_EQ(WriteNumber(key, u"Parent", 1), ERROR_SUCCESS);  // the parent has its connection open
 
+  // Each writer is a program of its own (a fresh process image, as the keyboard's
+  // processes are): a forked copy must not go on using SQLite state it inherited.
   pid_t children[kProcesses];
   for (int p = 0; p < kProcesses; ++p) {
+    std::string key = "'HKLM\\SOFTWARE\\TAVORN\\P" + std::to_string(p) + "'";
+    std::string script =
+        "for i in $(seq 0 " + std::to_string(kValuesEach - 1) + "); do " +
+        ToolCommand("set --dword " + key + " v$i $((" + std::to_string(p) + " * 1000 + i))") +
+        " && " + ToolCommand("set --dword " + key + " count $((i + 1))") + " || exit 1; done";
     children[p] = fork();
     ASSERT_GE(children[p], 0);
     if (children[p] == 0) {
-      // The child opens its own connection; keys are created concurrently, too.
-      int failures = 0;
-      for (int i = 0; i < kValuesEach; ++i) {
-        std::u16string path = u"SOFTWARE\\TAVORN\\P" + std::u16string(1, char16_t(u'0' + p));
-        HKEY own = nullptr;
-        failures += RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, 0, nullptr,
-                                    &own, nullptr) != ERROR_SUCCESS;
-        std::u16string name = ValueName(i);
-        failures += WriteNumber(own, name.c_str(), DWORD(p * 1000 + i)) != ERROR_SUCCESS;
-        failures += WriteNumber(own, u"count", DWORD(i + 1)) != ERROR_SUCCESS;
-        RegCloseKey(own);
-      }
-      _exit(failures == 0 ? 0 : 1);
+      execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
     }
   }
   // Another program works on the same file meanwhile.

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Runs a test program with a home of its own: a fresh HOME and XDG folders per run, so
+# tests that run side by side never share a registry, log or documents folder, and
+# never touch the user's own.
+home=$(mktemp -d "${TMPDIR:-/tmp}/tavorn-test.XXXXXX") || exit 1
+trap 'rm -rf "$home"' EXIT INT TERM
+mkdir -p "$home/config" "$home/state" "$home/Documents" "$home/run"
+chmod 700 "$home/run"
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
+  XDG_DOCUMENTS_DIR=$home/Documents XDG_RUNTIME_DIR=$home/run \
+  QT_QPA_PLATFORM=${TAVORN_TEST_QPA:-offscreen} "$@"
