@@ -171,6 +171,11 @@ void SetVirtualClockListener(ClockListener listener);
 // timer message, as an idle message loop would.
 void AdvanceVirtualClock(uint32_t ms);
 
+// A stylus event as the touch screen reports it on `hwnd` at client (x, y): while a window
+// holds the capture it goes there, with the point moved into its client coordinates; a
+// double click reaches a window whose class lacks CS_DBLCLKS as a button-down.
+void DeliverStylus(HWND hwnd, UINT message, int x, int y);
+
 // Sends WM_PAINT to every window with a non-empty update rectangle, parents first.
 void DispatchPendingPaints();
 

@@ -15,11 +15,6 @@ HWND WindowFromWidget(const QWidget* widget);
 // What the window shows, as last painted (a null image for no such window).
 QImage WindowImage(HWND hwnd);
 
-// A stylus event as the touch screen reports it on `hwnd` at client (x, y): while a window
-// holds the capture it goes there, with the point moved into its client coordinates; a
-// double click reaches a window whose class lacks CS_DBLCLKS as a button-down.
-void DeliverStylus(HWND hwnd, UINT message, int x, int y);
-
 // Called once after each WM_PAINT of `hwnd` has reached the screen (for start-up timing).
 using PaintObserver = void (*)(HWND hwnd);
 void SetPaintObserver(PaintObserver observer);
