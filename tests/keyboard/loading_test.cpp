@@ -1,4 +1,8 @@
 // CKeyboard::Init, layouts and languages, and where the files are looked for.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "keyboard_fixture.h"
 
 namespace {
@@ -135,6 +139,81 @@ TEST_F(KeyboardTest, ReinitKeepsTheKeyboardWideSwitches) {
   EXPECT_EQ(kb->ansiMode + kb->forceUpper + kb->invertShift, 3);
   EXPECT_EQ(kb->pendingDeadKey, 0xB4);
   EXPECT_EQ(kb->textPage, 5);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> LogLines(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    text += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+  }
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
+    lines.push_back(Narrow(text.substr(start, end - start).c_str()));
+  }
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(KeyboardTest, DebugLogLines) {
+  std::string state = (dir / "state").string();
+  std::string saved = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  Globals.Debug = 1;
+  InitKeyboard(true);
+  kb->ChangeLanguage();
+  kb->SetCustomText(1, u"x");
+  kb->SaveCustomAlt();
+  kb->pendingDeadKey = 0xB4;
+  uint16_t flags;
+  kb->GetChar(kb->GetKey(0x45), &flags);
+  Globals.Debug = 0;
+  setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  std::vector<std::string> lines = LogLines(dir / "state" / "tavorn" / "tavorn.txt");
+  std::string folder = dir.string();
+  int count0 = 0;
+  while (kb->hitLists[0][count0] != 0)
+    ++count0;
+  for (const std::string& line :
+       {std::string("CKeyboard::Init - begin"),
+        std::string("CKeyboard::Release - begin"),
+        std::string("CKeyboard::Release - end"),
+        std::string("CKeyboard::LoadKeyboard - begin"),
+        "CKeyboard::LoadKeyboard - filename: " + folder + "/LAYOUT/VGA//keyboard.def",
+        std::string("CKeyboard::LoadKeyboardDef - begin"),
+        std::string("LAYOUT: 2 CALC CALC CALC"),
+        std::string("CKeyboard::LoadKeyboardDef - end"),
+        std::string("CKeyboard::LoadKeyboardMap - begin"),
+        "CKeyboard::LoadKeyboard - Layout: 0  KeyCount: " + std::to_string(count0),
+        std::string("CKeyboard::LoadKeyboard - Layout: 3  KeyCount: 31"),
+        std::string("CKeyboard::LoadCustomAlt - begin"),
+        std::string("CKeyboard::LoadCustomAlt - end"),
+        std::string("CKeyboard::LoadCustomText - begin"),
+        std::string("CKeyboard::LoadCustomText - end"),
+        std::string("CKeyboard::LoadKeyboard - end"),
+        std::string("CKeyboard::Init - end"),
+        "CKeyboard::ChangeLanguage - Layout: 0  KeyCount: " + std::to_string(count0),
+        std::string("CKeyboard::SaveCustomText - begin"),
+        std::string("CKeyboard:SaveCustomText - end"),
+        std::string("CKeyboard::SaveCustomAlt - begin"),
+        std::string("CKeyboard::SaveCustomAlt - end"),
+        std::string("GetChar - UC   : e 0065 (0000) 101"),
+        std::string("GetChar        : 0065"),
+        std::string("DecodeChar     : 0065 (00B4) -> 00E9"),
+        std::string("GetChar        : 00E9 (00B4)")}) {
+    EXPECT_TRUE(Has(lines, line)) << line;
+  }
+  // Without a map file, the map loader writes no end line.
+  EXPECT_FALSE(Has(lines, "CKeyboard::LoadKeyboardMap - end"));
 }
 
 }  // namespace
