@@ -7,23 +7,13 @@
 
 namespace {
 
-struct MapRow {
-  uint16_t id;
-  uint16_t code;
-  uint16_t normal;
-  uint16_t shifted;
-  uint16_t normalFlags;
-  uint16_t alt;
-  uint16_t altShifted;
-  uint16_t altFlags;
-};
-
 constexpr uint16_t VK = CHAR_VIRTUAL_KEY;
 constexpr uint16_t SH = CHAR_SHOWN;
 constexpr uint16_t LT = CHAR_SHOWN | CHAR_LETTER;
 
 // clang-format off
-constexpr MapRow kRows[] = {
+// Each row is the entry of its id (and of the id's duplicate).
+constexpr MapEntry kRows[] = {
     {0x00, 0, 0, 0, 0, 0, 0, 0},
     // Esc and F1-F12.
     {0x1B, 0x1B, 0x1B, 0x1B, VK, 0, 0, VK},
@@ -105,11 +95,6 @@ constexpr MapRow kRows[] = {
 };
 // clang-format on
 
-MapEntry ToEntry(const MapRow& row) {
-  return MapEntry{row.id,          row.code, row.normal,     row.shifted,
-                  row.normalFlags, row.alt,  row.altShifted, row.altFlags};
-}
-
 // The map of one layout, computed once: every layout starts from the same entries.
 struct BuiltinLayout {
   MapEntry entries[KEYBOARD_SLOTS];
@@ -119,10 +104,10 @@ struct BuiltinLayout {
       uint16_t duplicate = uint16_t(i + KEYBOARD_PLAIN_IDS);
       entries[duplicate] = MapEntry{duplicate, i, i, i, CHAR_VIRTUAL_KEY, 0, 0, 0};
     }
-    for (const MapRow& row : kRows) {
+    for (const MapEntry& row : kRows) {
       // A duplicate key's entry is the same record, the id of the key it copies included.
-      entries[row.id] = ToEntry(row);
-      entries[row.id + KEYBOARD_PLAIN_IDS] = ToEntry(row);
+      entries[row.id] = row;
+      entries[row.id + KEYBOARD_PLAIN_IDS] = row;
     }
   }
 };

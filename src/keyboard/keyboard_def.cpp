@@ -41,13 +41,18 @@ uint16_t MapKeyId(int32_t id) {
   return uint16_t(raw > 0xFFFF ? 0xFFFF : raw);
 }
 
-void ApplySizeLine(CKeyboard& kb, const char* line) {
+// The numbers after a line's keyword (missing ones 0); returns how many were given.
+int ReadKeywordValues(const char* line, int32_t* values, int count) {
   char keyword[kKeywordSize];
   LineScanner scanner(line);
-  int32_t v[3];
   if (!scanner.ReadToken(keyword, kKeywordSize))
-    return;
-  int count = scanner.ReadInts(v, 3);
+    return 0;
+  return scanner.ReadInts(values, count);
+}
+
+void ApplySizeLine(CKeyboard& kb, const char* line) {
+  int32_t v[3];
+  int count = ReadKeywordValues(line, v, 3);
   if (count < 2)
     return;
   kb.width = v[0];
@@ -96,41 +101,31 @@ void ApplyLayoutLine(CKeyboard& kb, const char* line) {
 }
 
 void ApplyTypeLine(CKeyboard& kb, const char* line) {
-  char keyword[kKeywordSize];
-  LineScanner scanner(line);
-  int32_t type = 0;
-  if (scanner.ReadToken(keyword, kKeywordSize) && scanner.ReadInt(type)) {
+  int32_t type;
+  if (ReadKeywordValues(line, &type, 1) == 1)
     kb.definitionType = int16_t(type);
-  }
 }
 
 void ApplyKeyOffsetLine(DefState& state, const char* line) {
-  char keyword[kKeywordSize];
-  LineScanner scanner(line);
   int32_t v[2];
-  if (!scanner.ReadToken(keyword, kKeywordSize) || scanner.ReadInts(v, 2) < 1)
+  if (ReadKeywordValues(line, v, 2) < 1)
     return;
   state.keyOffsetX = v[0];
   state.keyOffsetY = v[1];
 }
 
 void ApplyBitmapOffsetLine(CKeyboard& kb, const char* line) {
-  char keyword[kKeywordSize];
-  LineScanner scanner(line);
   int32_t v[8];
-  if (!scanner.ReadToken(keyword, kKeywordSize) || scanner.ReadInts(v, 8) < 2)
+  if (ReadKeywordValues(line, v, 8) < 2)
     return;
   for (int i = 0; i < 4; ++i)
     kb.bitmapOffset[i] = v[i];
 }
 
 void ApplyBitmapSeparateLine(CKeyboard& kb, const char* line) {
-  char keyword[kKeywordSize];
-  LineScanner scanner(line);
-  int32_t value = 0;
-  if (scanner.ReadToken(keyword, kKeywordSize) && scanner.ReadInt(value)) {
+  int32_t value;
+  if (ReadKeywordValues(line, &value, 1) == 1)
     kb.bitmapPerLayout = uint16_t(value);
-  }
 }
 
 void WriteShiftAlternate(KeyboardDefinition& def, int layout, uint16_t id, const KeyDef& key) {
