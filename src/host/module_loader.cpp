@@ -71,7 +71,9 @@ bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, s
     *error = "input method " + Narrow(classId) + " is not registered";
     return false;
   }
-  void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  // A module stays mapped once loaded: code of it (window procedures, Qt objects of its
+  // dialogs, its static tables) may still be referenced after its last object is gone.
+  void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
   if (library == nullptr) {
     *error = std::string("cannot load ") + path + ": " + dlerror();
     return false;
@@ -98,11 +100,10 @@ bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, s
 void UnloadInputMethod(LoadedInputMethod* loaded) {
   if (loaded->method != nullptr)
     loaded->method->Release();
-  if (loaded->library != nullptr) {
-    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(loaded->library, "DllCanUnloadNow"));
-    if (canUnload != nullptr && canUnload() == S_OK)
-      dlclose(loaded->library);
-  }
+  // Drops this handle; the module itself stays mapped (RTLD_NODELETE), whatever
+  // DllCanUnloadNow says.
+  if (loaded->library != nullptr)
+    dlclose(loaded->library);
   *loaded = LoadedInputMethod{};
 }
 
@@ -114,7 +115,7 @@ HRESULT CallModuleRegistration(const std::string& modulePath, bool registering,
   std::free(absolute);
   if (file.find('/') == std::string::npos)
     file = "./" + file;
-  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (library == nullptr) {
     *error = std::string("cannot load ") + modulePath + ": " + dlerror();
     return E_FAIL;

@@ -15,7 +15,7 @@ struct LoadedInputMethod {
 // the object through DllGetClassObject and the class factory. False with *error set on
 // any failure (nothing stays loaded then).
 bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error);
-// Releases the object and unloads the module when it allows it.
+// Releases the object. The module stays mapped for the rest of the process.
 void UnloadInputMethod(LoadedInputMethod* loaded);
 
 // Calls DllRegisterServer (or DllUnregisterServer) of the module file; the HRESULT, or

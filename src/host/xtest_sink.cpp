@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include "host/vk_keysyms.h"
 
@@ -84,12 +85,22 @@ XTestSink::Placement XTestSink::Place(unsigned long keysym) {
   unsigned keycode = spares_[nextSpare_++ % spares_.size()];
   std::vector<KeySym> syms(size_t(symsPerKeycode_), static_cast<KeySym>(keysym));
   XChangeKeyboardMapping(display_, int(keycode), symsPerKeycode_, syms.data(), 1);
-  XSync(display_, False);
+  mappingChanged_ = true;
   remapped_[keycode] = keysym;
   size_t base = size_t((int(keycode) - minKeycode_) * symsPerKeycode_);
   for (int l = 0; l < symsPerKeycode_; ++l)
     keymap_[base + size_t(l)] = keysym;
   return Placement{keycode, false};
+}
+
+void XTestSink::SettleMapping() {
+  if (!mappingChanged_)
+    return;
+  mappingChanged_ = false;
+  XSync(display_, False);
+  // Clients read the new mapping when they handle its notification, just before the key;
+  // a moment's pause lets slow ones fetch it before the key arrives.
+  usleep(kMappingSettleUs);
 }
 
 void XTestSink::Fake(unsigned keycode, bool down) {
@@ -129,6 +140,7 @@ void XTestSink::TypeCharacter(char32_t ch) {
   if (keysym == 0)
     return;
   Placement p = Place(keysym);
+  SettleMapping();
   if (p.keycode != 0)
     Tap(p);
 }
@@ -147,6 +159,7 @@ void XTestSink::VirtualKey(BYTE vk, bool down) {
   if (keysym == 0)
     return;
   Placement p = Place(keysym);
+  SettleMapping();
   if (p.keycode == 0)
     return;
   Fake(p.keycode, true);
@@ -168,6 +181,7 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
 }
 
 void XTestSink::Text(const std::u16string& text) {
+  std::vector<char32_t> characters;
   for (char16_t unit : text) {
     if (unit >= 0xD800 && unit < 0xDC00) {
       pendingHighSurrogate_ = unit;
@@ -175,15 +189,25 @@ void XTestSink::Text(const std::u16string& text) {
     }
     if (unit >= 0xDC00 && unit < 0xE000) {
       if (pendingHighSurrogate_ != 0) {
-        TypeCharacter(0x10000 + ((char32_t(pendingHighSurrogate_) - 0xD800) << 10) +
-                      (char32_t(unit) - 0xDC00));
+        characters.push_back(0x10000 + ((char32_t(pendingHighSurrogate_) - 0xD800) << 10) +
+                             (char32_t(unit) - 0xDC00));
       }
       pendingHighSurrogate_ = 0;
       continue;
     }
     pendingHighSurrogate_ = 0;
-    TypeCharacter(unit);
+    characters.push_back(unit);
   }
+  // Every keycode the text needs is mapped before its first key, so clients see one burst
+  // of mapping changes and then only keys.
+  for (char32_t ch : characters) {
+    unsigned long keysym = KeysymForCharacter(ch);
+    if (keysym != 0)
+      Place(keysym);
+  }
+  SettleMapping();
+  for (char32_t ch : characters)
+    TypeCharacter(ch);
   XFlush(display_);
 }
 

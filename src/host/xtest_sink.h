@@ -32,6 +32,7 @@ class XTestSink final : public DeliverySink {
   void Tap(const Placement& p);
   void TypeCharacter(char32_t ch);
   void Fake(unsigned keycode, bool down);
+  void SettleMapping();
   bool ShiftHeld() const;
 
   _XDisplay* display_;
@@ -44,4 +45,6 @@ class XTestSink final : public DeliverySink {
   std::map<unsigned, unsigned long> remapped_;  // spare keycode -> keysym put on it
   std::map<BYTE, unsigned> pressed_;            // virtual key -> keycode held down
   char16_t pendingHighSurrogate_ = 0;
+  bool mappingChanged_ = false;
+  static constexpr unsigned kMappingSettleUs = 3000;
 };
