@@ -1,0 +1,142 @@
+// The panel host driving the real module in this process: where Showing puts the panel,
+// how GetInfo and SetImInfo size it, and what the host does with each callback call.
+#include "host/panel_host.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "platform/metrics.h"
+#include "platform/sysstring.h"
+#include "platform/window.h"
+#include "server/com_server.h"
+#include "session_fixture.h"
+
+namespace {
+
+struct RecordingSink final : DeliverySink {
+  std::vector<std::string> events;
+  void VirtualKey(BYTE vk, bool down) override {
+    events.push_back("vk " + std::to_string(vk) + (down ? " down" : " up"));
+  }
+  void Character(UINT vk, UINT flags, char16_t ch) override {
+    events.push_back("ch " + std::to_string(vk) + " " + std::to_string(flags) + " " +
+                     std::to_string(ch));
+  }
+  void Text(const std::u16string& text) override {
+    events.push_back("text " + std::string(text.begin(), text.end()));
+  }
+};
+
+class PanelHostTest : public SessionTest {
+ protected:
+  static void SetUpTestSuite() {
+    SessionTest::SetUpTestSuite();
+    static int argc = 1;
+    static char name[] = "panel_host_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr)
+      new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    SessionTest::SetUp();
+    platform::SetScreenMetricsForTest(480, 640, 26);
+    platform::UseVirtualClock(true);
+  }
+  void TearDown() override { platform::ClearMetricsForTest(); }
+
+  RECT PanelRect(PanelHost& host) {
+    RECT r{};
+    GetWindowRect(host.Panel(), &r);
+    return r;
+  }
+};
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+TEST_F(PanelHostTest, ShowingDocksThePanelAtTheBottomAboveTheMenuBar) {
+  struct Case {
+    uint32_t fnVisible;
+    const char* panel;
+    const char* keyboard;
+  };
+  const Case cases[] = {{1, "0,434 480x180", "0,434 480x180"},
+                        {0, "0,454 480x160", "0,454 480x160"}};
+  for (const Case& c : cases) {
+    SetSetting(u"FnVisible", c.fnVisible);
+    RecordingSink sink;
+    PanelHost host(&sink, nullptr);
+    std::string error;
+    ASSERT_TRUE(host.Start(kTavornClassIdText, &error)) << error;
+    host.Show();
+    EXPECT_TRUE(host.Visible());
+    EXPECT_EQ(Describe(PanelRect(host)), c.panel) << c.fnVisible;
+    RECT keyboard{};
+    GetWindowRect(host.KeyboardWindow(), &keyboard);
+    EXPECT_EQ(Describe(keyboard), c.keyboard) << c.fnVisible;
+    host.Hide();
+    EXPECT_FALSE(host.Visible());
+    host.Stop();
+  }
+}
+
+TEST_F(PanelHostTest, SetImInfoResizesThePanelKeepingItsBottomEdge) {
+  RecordingSink sink;
+  PanelHost host(&sink, nullptr);
+  std::string error;
+  ASSERT_TRUE(host.Start(kTavornClassIdText, &error)) << error;
+  host.Show();
+  IMINFO info{};
+  info.cbSize = sizeof info;
+  info.rcSipRect = RECT{0, -26, 480, 154};  // the function-key row shown
+  EXPECT_EQ(host.SetImInfo(&info), S_OK);
+  EXPECT_EQ(Describe(PanelRect(host)), "0,434 480x180");
+  RECT keyboard{};
+  GetWindowRect(host.KeyboardWindow(), &keyboard);
+  EXPECT_EQ(Describe(keyboard), "0,434 480x180");  // ReceiveSipInfo followed
+  info.rcSipRect = RECT{0, 0, 0, 0};               // an empty rectangle changes nothing
+  host.SetImInfo(&info);
+  EXPECT_EQ(Describe(PanelRect(host)), "0,434 480x180");
+  EXPECT_EQ(host.SetImInfo(nullptr), E_POINTER);
+  host.Stop();
+}
+
+TEST_F(PanelHostTest, CallbackCallsReachTheSinkAndTheStringIsFreed) {
+  RecordingSink sink;
+  PanelHost host(&sink, nullptr);
+  long before = platform::LiveSystemStringCount();
+  host.SendVirtualKey(0x10, 4);
+  host.SendVirtualKey(0x10, 6);
+  host.SendVirtualKey(0, 0);  // the key-sound request is no key
+  UINT shift = 0x80, ch = 0x41;
+  host.SendCharEvents(0x41, 0x80, 1, &shift, &ch);
+  EXPECT_EQ(host.SendCharEvents(0x41, 0x80, 1, nullptr, nullptr), E_POINTER);
+  host.SendString(SysAllocString(u"ab"), 2);
+  host.SendString(SysAllocStringLen(u"xyz", 3), 9);  // a length past the string is cut
+  EXPECT_EQ(platform::LiveSystemStringCount(), before);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"vk 16 down", "vk 16 up", "ch 65 128 65",
+                                                   "text ab", "text xyz"}));
+  void* object = &host;
+  EXPECT_EQ(host.QueryInterface(IID_IUnknown, &object), E_NOINTERFACE);
+  EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(PanelHostTest, SwitchingToAnUnregisteredMethodKeepsTheCurrentOne) {
+  RecordingSink sink;
+  PanelHost host(&sink, nullptr);
+  std::string error;
+  ASSERT_TRUE(host.Start(kTavornClassIdText, &error)) << error;
+  host.Show();
+  EXPECT_FALSE(host.SwitchTo(u"{00000000-1111-2222-3333-444444444444}", &error));
+  EXPECT_NE(error.find("is not registered"), std::string::npos) << error;
+  EXPECT_NE(host.Method(), nullptr);
+  EXPECT_TRUE(host.Visible());
+  EXPECT_NE(host.KeyboardWindow(), nullptr);
+  EXPECT_FALSE(host.SwitchTo(u"not a class id", &error));
+  host.Stop();
+  EXPECT_EQ(host.Panel(), nullptr);
+}
+
+}  // namespace
