@@ -1,0 +1,123 @@
+// The host's parts on their own: the text pad's editing, class id texts, the keysym tables.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "host/text_pad.h"
+#include "host/vk_keysyms.h"
+#include "input/sip_interface.h"
+#include "platform/clipboard.h"
+#include "platform/sip.h"
+
+namespace {
+
+class TextPadTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "host_parts_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr)
+      new QApplication(argc, argv);
+  }
+  void Tap(BYTE vk) {
+    pad.VirtualKey(vk, true);
+    pad.VirtualKey(vk, false);
+  }
+  void Type(char16_t ch) {
+    pad.Character(0x41, 0x80, ch);
+    pad.Character(0x41, 0x10040, ch);
+  }
+  TextPad pad{true};
+};
+
+TEST_F(TextPadTest, CharactersTextsAndEditingKeys) {
+  Type(u'a');
+  Type(u'b');
+  pad.Text(u"c\rd");
+  EXPECT_EQ(pad.Text(), QStringLiteral("abc\nd"));
+  Tap(0x08);  // Backspace
+  Tap(0x25);  // Left
+  Tap(0x25);
+  Tap(0x2E);  // Delete removes the "c"
+  Tap(0x24);  // Home
+  Type(u'>');
+  Tap(0x23);  // End
+  Tap(0x09);  // Tab
+  Tap(0x0D);  // Enter
+  Type(u'\r');
+  EXPECT_EQ(pad.Text(), QStringLiteral(">ab\t\n\n\n"));
+}
+
+TEST_F(TextPadTest, ShiftedArrowsSelectAndCtrlShortcutsUseTheClipboard) {
+  pad.Text(u"hello");
+  pad.VirtualKey(0x10, true);
+  Tap(0x25);
+  Tap(0x25);
+  pad.VirtualKey(0x10, false);
+  pad.VirtualKey(0x11, true);
+  Tap(0x58);  // cut "lo"
+  pad.VirtualKey(0x11, false);
+  EXPECT_EQ(pad.Text(), QStringLiteral("hel"));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(std::u16string(GetClipboardData(CF_UNICODETEXT)), u"lo");
+  CloseClipboard();
+  pad.VirtualKey(0x11, true);
+  Tap(0x56);  // paste
+  Tap(0x56);
+  Tap(0x41);  // select all, then copy
+  Tap(0x43);
+  pad.VirtualKey(0x11, false);
+  Type(u'!');  // replaces the selection
+  EXPECT_EQ(pad.Text(), QStringLiteral("!"));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(std::u16string(GetClipboardData(CF_UNICODETEXT)), u"hellolo");
+  CloseClipboard();
+}
+
+TEST_F(TextPadTest, AReleaseOrAKeyWithAltTypesNothing) {
+  pad.Character(0x41, 0x10040, u'a');
+  pad.VirtualKey(0x12, true);
+  Tap(0x41);
+  pad.VirtualKey(0x12, false);
+  Tap(0x41);                        // a letter sent as a key: the plain keyboard's letter
+  pad.Character(0x24, 0x10080, 0);  // a key event without a character: the key (Home)
+  Type(u'1');
+  EXPECT_EQ(pad.Text(), QStringLiteral("1a"));
+}
+
+TEST(ClassIdText, RoundTripsAndRejectsWhatIsNoClassId) {
+  GUID id{0x8F3A8CFA, 0x2CB0, 0x4C80, {0xAC, 0x81, 0xEF, 0x72, 0x59, 0x06, 0x3F, 0x9F}};
+  EXPECT_EQ(platform::GuidText(id), u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}");
+  GUID parsed{};
+  ASSERT_TRUE(platform::ParseGuidText(u"{8f3a8cfa-2cb0-4c80-ac81-ef7259063f9f}", &parsed));
+  EXPECT_TRUE(IsEqualGUID(parsed, id));
+  for (const char16_t* bad :
+       {u"", u"8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F", u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9G}",
+        u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}x", u"{8F3A8CFA+2CB0-4C80-AC81-EF7259063F9F}"}) {
+    std::u16string text = bad;
+    EXPECT_FALSE(platform::ParseGuidText(text, &parsed)) << std::string(text.begin(), text.end());
+  }
+}
+
+TEST(Keysyms, VirtualKeysAndCharactersMapToTheirKeysyms) {
+  struct Case {
+    uint8_t vk;
+    unsigned long keysym;
+  };
+  const Case keys[] = {{0x41, 0x61},   {0x5A, 0x7A},   {0x30, 0x30},   {0x0D, 0xFF0D},
+                       {0x10, 0xFFE1}, {0x11, 0xFFE3}, {0x25, 0xFF51}, {0x70, 0xFFBE},
+                       {0x87, 0xFFD5}, {0xBC, 0x2C},   {0x07, 0}};
+  for (const Case& c : keys)
+    EXPECT_EQ(KeysymForVirtualKey(c.vk), c.keysym) << int(c.vk);
+  EXPECT_EQ(KeysymForCharacter(U'a'), 0x61u);
+  EXPECT_EQ(KeysymForCharacter(U'\u00E9'), 0xE9u);
+  EXPECT_EQ(KeysymForCharacter(U'\u20AC'), 0x10020ACu);
+  EXPECT_EQ(KeysymForCharacter(U'\r'), 0xFF0Du);
+  EXPECT_EQ(KeysymForCharacter(0x01), 0u);
+  EXPECT_EQ(KeysymForCharacter(0x85), 0u);
+  EXPECT_TRUE(IsModifierKey(0x11));
+  EXPECT_FALSE(IsModifierKey(0x41));
+}
+
+}  // namespace
