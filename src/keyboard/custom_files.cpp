@@ -143,5 +143,10 @@ void CKeyboard::SetCustomText(uint16_t number, const char16_t* text) {
   if (number >= CUSTOM_TEXTS)
     return;
   StoreText(customText[number], text);
+  // A line feed would split the text over two lines of customtext.txt and move every
+  // later text up by one on the next load.
+  customText[number].Replace(u"\n", u"");
+  if (customText[number].Length() == 0)
+    customText[number] = WString();
   SaveCustomText();
 }

@@ -45,6 +45,18 @@ TEST_F(KeyboardTest, CustomTextFileLayout) {
   EXPECT_EQ(written, expected);
 }
 
+TEST_F(KeyboardTest, CustomTextWithLineBreaksKeepsTheLaterTextsInPlace) {
+  kb->SetCustomText(1, u"two\r\nlines");
+  kb->SetCustomText(2, u"after");
+  kb->SetCustomText(3, u"\n");
+  EXPECT_EQ(Narrow(kb->GetCustomText(1)), "two\rlines");
+  EXPECT_FALSE(kb->customText[3].HasBuffer());
+  kb->customText[2] = WString();
+  EXPECT_TRUE(kb->LoadCustomText());
+  EXPECT_EQ(Narrow(kb->GetCustomText(1)), "two\rlines");
+  EXPECT_EQ(Narrow(kb->GetCustomText(2)), "after");
+}
+
 TEST_F(KeyboardTest, CustomTextLoadKeepsTextsPastTheLastLine) {
   kb->customText[3] = u"kept";
   kb->customText[0] = u"replaced";
