@@ -1,6 +1,9 @@
 // siphost on a desktop: panel, tray icon, control socket and the delivery sink.
 #include "host/desktop_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -11,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -40,6 +44,16 @@ bool GiveSecureAttention() {
 }
 
 std::function<void()> afterFirstPaint;
+volatile int quitSignalFd = -1;
+
+void OnQuitSignal(int) {
+  if (quitSignalFd >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(quitSignalFd, &byte, 1);
+    (void)ignored;
+  }
+}
+
 bool reportFirstPaint = false;
 constexpr int kLatestTrayStartMs = 1000;
 
@@ -218,8 +232,28 @@ int RunDesktop(const DesktopOptions& options) {
     QMenu menu;
     afterFirstPaint = [&] { tray = CreateTray(host, menu); };
     QTimer::singleShot(kLatestTrayStartMs, [] { StartDeferredWork(); });
+    // Ending on a signal goes through the same clean-up as Quit, so no key the host holds
+    // down through XTest stays pressed on the display, and the socket file goes.
+    int signalPipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+      quitSignalFd = signalPipe[1];
+      for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(sig, OnQuitSignal);
+      signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+      QObject::connect(signalNotifier.get(), &QSocketNotifier::activated,
+                       [] { QCoreApplication::quit(); });
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::exec();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+      std::signal(sig, SIG_DFL);
+    quitSignalFd = -1;
+    signalNotifier.reset();
+    for (int fd : signalPipe) {
+      if (fd >= 0)
+        close(fd);
+    }
   }
 
   platform::SetRebootHandler(nullptr);
