@@ -57,6 +57,10 @@ struct Font : HGDIOBJ__ {
   LOGFONTW logFont{};
   QFont font;
   std::unique_ptr<QFontMetrics> metrics;
+  // The character cell as the handheld's text drawing lays it out: the face's Windows
+  // ascent and descent, so accents above capitals stay inside the cell.
+  int cellAscent = 0;
+  int cellDescent = 0;
 };
 
 // Makes a bitmap of the given size and depth; nullptr when the size is out of range or

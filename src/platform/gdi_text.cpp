@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 #include <cstring>
 #include <new>
@@ -45,23 +46,45 @@ QFont::StyleHint StyleHintOf(BYTE pitchAndFamily) {
   }
 }
 
-// Cell height (ascent + descent) of one pixel of em size, per family and weight.
-double CellPerEm(const QFont& font) {
-  static QHash<QString, double> cache;
-  const QString key = font.family() + QLatin1Char('/') + QString::number(font.weight());
-  auto found = cache.constFind(key);
-  if (found != cache.constEnd()) {
-    return *found;
-  }
+// The face's Windows ascent and descent (usWinAscent, usWinDescent of its OS/2 table) per
+// em; Qt's own metrics may come from the typographic values, which leave the accents of
+// capitals outside the cell. Faces without the table fall back to Qt's metrics.
+struct CellPerEmUnit {
+  double ascent;
+  double descent;
+};
+
+uint16_t BigEndian16(const QByteArray& table, int offset) {
+  return uint16_t((uint8_t(table[offset]) << 8) | uint8_t(table[offset + 1]));
+}
+
+CellPerEmUnit MeasureCell(const QFont& font) {
   QFont probe(font);
   probe.setPixelSize(100);
-  QFontMetricsF metrics(probe);
-  double ratio = (metrics.ascent() + metrics.descent()) / 100.0;
-  if (ratio <= 0.1) {
-    ratio = 1.0;
+  const QRawFont raw = QRawFont::fromFont(probe);
+  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+  const qreal unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+  if (os2.size() >= 78 && unitsPerEm > 0) {
+    const double ascent = BigEndian16(os2, 74) / unitsPerEm;
+    const double descent = BigEndian16(os2, 76) / unitsPerEm;
+    if (ascent + descent > 0.1) {
+      return {ascent, descent};
+    }
   }
-  cache.insert(key, ratio);
-  return ratio;
+  QFontMetricsF metrics(probe);
+  const double ascent = metrics.ascent() / 100.0;
+  const double descent = metrics.descent() / 100.0;
+  return ascent + descent > 0.1 ? CellPerEmUnit{ascent, descent} : CellPerEmUnit{0.8, 0.2};
+}
+
+const CellPerEmUnit& CellPerEm(const QFont& font) {
+  static QHash<QString, CellPerEmUnit> cache;
+  const QString key = font.family() + QLatin1Char('/') + QString::number(font.weight());
+  auto found = cache.constFind(key);
+  if (found == cache.constEnd()) {
+    found = cache.insert(key, MeasureCell(font));
+  }
+  return *found;
 }
 
 QFont MakeQFont(const LOGFONTW& lf) {
@@ -88,7 +111,8 @@ QFont MakeQFont(const LOGFONTW& lf) {
     pixels = -lf.lfHeight;
   } else {
     const int cell = lf.lfHeight == 0 ? kDefaultCellHeight : lf.lfHeight;
-    pixels = int(cell / CellPerEm(font) + 0.5);
+    const CellPerEmUnit& perEm = CellPerEm(font);
+    pixels = int(cell / (perEm.ascent + perEm.descent) + 0.5);
   }
   font.setPixelSize(std::max(1, pixels));
   return font;
@@ -205,6 +229,10 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
   font->logFont = *logFont;
   font->font = MakeQFont(*logFont);
   font->metrics = std::make_unique<QFontMetrics>(font->font);
+  const CellPerEmUnit& perEm = CellPerEm(font->font);
+  const int pixels = font->font.pixelSize();
+  font->cellAscent = std::max(1, int(perEm.ascent * pixels + 0.5));
+  font->cellDescent = std::max(0, int(perEm.descent * pixels + 0.5));
   return font;
 }
 
@@ -225,7 +253,7 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   }
   const QFontMetrics& metrics = *font->metrics;
   const std::vector<Line> lines = SplitLines(string, format, metrics);
-  const int lineHeight = metrics.height();
+  const int lineHeight = font->cellAscent + font->cellDescent;
   const int textHeight = lineHeight * int(lines.size());
   int widest = 0;
   for (const Line& line : lines) {
@@ -270,7 +298,7 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
       painter->fillRect(QRect(x, y, line.width, lineHeight),
                         QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
     }
-    DrawLine(*painter, line.text, x, y + metrics.ascent(), metrics, expandTabs);
+    DrawLine(*painter, line.text, x, y + font->cellAscent, metrics, expandTabs);
     y += lineHeight;
   }
   painter->restore();

@@ -149,6 +149,29 @@ TEST(Gdi, TahomaResolvesAndCellHeightIsHonoured) {
   DeleteObject(font);
 }
 
+TEST(Gdi, AccentsAboveCapitalsStayInsideTheCell) {
+  // Drawn top-left in a clipping rectangle, the diaeresis of a capital must not be cut
+  // off: the cell's ascent holds it, as it does for the handheld's own text drawing.
+  HFONT font = MakeFont(16);
+  for (const char16_t* text : {u"\u00dc", u"\u00c9", u"\u00c5"}) {
+    SCOPED_TRACE(testing::Message() << int(text[0]));
+    QRect ink[2];
+    for (UINT noClip : {0u, UINT(DT_NOCLIP)}) {
+      Surface s(40, 40, RGB(255, 255, 255));
+      SelectObject(s.dc, font);
+      SetBkMode(s.dc, TRANSPARENT);
+      RECT r{10, 10, 30, 30};
+      DrawTextW(s.dc, text, -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | noClip);
+      ink[noClip != 0] = Ink(s.Image(), qRgb(255, 255, 255));
+      SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+    }
+    ASSERT_FALSE(ink[1].isEmpty());
+    EXPECT_GE(ink[1].top(), 10);
+    EXPECT_EQ(ink[0].top(), ink[1].top());
+  }
+  DeleteObject(font);
+}
+
 TEST(Gdi, MissingCharactersComeFromFallbackFaces) {
   HFONT font = MakeFont(24);
   Surface a(60, 40, RGB(255, 255, 255));
