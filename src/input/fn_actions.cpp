@@ -10,6 +10,7 @@
 #include "platform/beep.h"
 #include "platform/clipboard.h"
 #include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/reboot.h"
 #include "platform/sip.h"
@@ -207,10 +208,13 @@ void SoftReset() {
 void TakeScreenshot() {
   KillTimer(KeyboardWindow, TIMER_SCREENSHOT);
   SYSTEMTIME time = Now();
-  WString path;
-  path.Format(u"%s/%04d%02d%02d-%02d%02d%02d.bmp", Globals.DocumentsDir.Text(), time.wYear,
-              time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
-  {
+  WString name;
+  name.Format(u"%04d%02d%02d-%02d%02d%02d.bmp", time.wYear, time.wMonth, time.wDay, time.wHour,
+              time.wMinute, time.wSecond);
+  const WString path(platform::PathBelow(Globals.DocumentsDir, name).c_str());
+  // A new account's documents folder may not exist yet. Without any documents folder (no
+  // home, no "My Documents" value) there is no file to write.
+  if (!path.IsEmpty() && platform::CreateFolders(Globals.DocumentsDir)) {
     DibSurface surface;
     surface.CaptureScreen();
     surface.SaveToFile(path);

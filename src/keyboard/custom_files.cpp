@@ -12,10 +12,9 @@ namespace {
 
 constexpr int kRecordBytes = 6;
 
+// "" without an install folder: such a keyboard has no user files (nothing is read or written).
 WString InstallFile(const WString& installDir, const char16_t* name) {
-  WString path;
-  path.Format(u"%s/%s", installDir.Text(), name);
-  return path;
+  return WString(platform::PathBelow(installDir, name).c_str());
 }
 
 void PutUnit(std::vector<uint8_t>& bytes, uint16_t unit) {

@@ -18,11 +18,14 @@ void CalculatorBeep() {
 
 constexpr int kFontsKeptOnLayoutChange = 7;  // the eighth font survives a same-skin switch
 
-// "<installDir>/LANGUAGE/<name>.map", or false when the name cannot be one file name.
+// "<installDir>/LANGUAGE/<name>.map", or false when the name cannot be one file name or
+// there is no install folder.
 bool LanguageMapPath(const WString& installDir, const WString& name, WString& path) {
-  if (!platform::IsSinglePathComponent(name))
+  if (!platform::IsSinglePathComponent(name) || installDir.IsEmpty())
     return false;
-  path.Format(u"%s/LANGUAGE/%s%s", installDir.Text(), name.Text(), u".map");
+  WString relative;
+  relative.Format(u"LANGUAGE/%s%s", name.Text(), u".map");
+  path = platform::PathBelow(installDir, relative).c_str();
   return true;
 }
 
@@ -104,9 +107,10 @@ void CKeyboard::Init() {
 
 void CKeyboard::LoadKeyboard() {
   DebugPrint(u"CKeyboard::LoadKeyboard - begin");
-  WString path;
-  path.Format(u"%s/LAYOUT/%s/%s/%s", installDir.Text(), hiRes ? u"VGA" : u"QVGA",
-              keyboardName.Text(), u"keyboard.def");
+  WString relative;
+  relative.Format(u"LAYOUT/%s/%s/%s", hiRes ? u"VGA" : u"QVGA", keyboardName.Text(),
+                  u"keyboard.def");
+  const WString path(platform::PathBelow(installDir, relative).c_str());
   DebugPrint(u"CKeyboard::LoadKeyboard - filename: %s", path.Text());
   // A keyboard name that is not one folder name names no file: the built-in definition.
   LoadKeyboardDef(platform::IsSinglePathComponent(keyboardName) ? path.Text() : nullptr);

@@ -19,10 +19,11 @@ const char16_t* ScreenClass() {
   return Globals.HiRes != 0 ? u"VGA" : u"QVGA";
 }
 
-// Adds the name of every entry the search pattern finds, folders or files as asked.
+// Adds the name of every entry that the search pattern (below the install folder; nothing
+// without one) finds, folders or files as asked.
 void AddSearchResults(QComboBox* list, const WString& pattern, bool folders) {
   std::vector<platform::FolderEntry> entries;
-  platform::FindFiles(pattern, entries);
+  platform::FindFiles(platform::PathBelow(Globals.InstallDir, pattern).c_str(), entries);
   for (const platform::FolderEntry& entry : entries) {
     // The search never reports "." and "..", but a list must not offer them either way.
     if (entry.isFolder != folders || entry.name == u"." || entry.name == u"..") {
@@ -55,7 +56,7 @@ void SelectCurrent(QComboBox* list, const char16_t* current) {
 void FillKeyboardList(QComboBox* list, const char16_t* current) {
   ResetList(list);
   WString pattern;
-  pattern.Format(u"%s/LAYOUT/%s/*.*", Globals.InstallDir.Text(), ScreenClass());
+  pattern.Format(u"LAYOUT/%s/*.*", ScreenClass());
   AddSearchResults(list, pattern, true);
   AddIfMissing(list, QStringLiteral("Standard"));
   SelectCurrent(list, current);
@@ -67,7 +68,7 @@ void FillSkinList(QComboBox* list, const char16_t* keyboard, const char16_t* cur
   // A keyboard name is one part of a path; any other name has no skin folders.
   if (platform::IsSinglePathComponent(name)) {
     WString pattern;
-    pattern.Format(u"%s/LAYOUT/%s/%s/*.*", Globals.InstallDir.Text(), ScreenClass(), name.Text());
+    pattern.Format(u"LAYOUT/%s/%s/*.*", ScreenClass(), name.Text());
     AddSearchResults(list, pattern, true);
   }
   AddListEntry(list, QString());
@@ -79,9 +80,7 @@ void FillSkinList(QComboBox* list, const char16_t* keyboard, const char16_t* cur
 
 void FillLanguageList(QComboBox* list, const char16_t* current) {
   ResetList(list);
-  WString pattern;
-  pattern.Format(u"%s/LANGUAGE/*.map", Globals.InstallDir.Text());
-  AddSearchResults(list, pattern, false);
+  AddSearchResults(list, u"LANGUAGE/*.map", false);
   AddIfMissing(list, QStringLiteral("English"));
   SelectCurrent(list, current);
 }

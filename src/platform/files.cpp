@@ -307,6 +307,13 @@ std::u16string PathJoin(const WCHAR* folder, const WCHAR* name) {
   return result;
 }
 
+std::u16string PathBelow(const WCHAR* folder, const WCHAR* relative) {
+  if (folder == nullptr || folder[0] == 0) {
+    return u"";
+  }
+  return PathJoin(folder, relative);
+}
+
 std::u16string PathFolder(const WCHAR* path) {
   if (path == nullptr) {
     return u"";

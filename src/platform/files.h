@@ -58,6 +58,10 @@ bool MatchesWildcard(const WCHAR* name, const WCHAR* pattern);
 // `folder` + "/" + `name` (no doubled slash when the folder already ends in one; just
 // `name` when the folder is empty).
 std::u16string PathJoin(const WCHAR* folder, const WCHAR* name);
+// `relative` below `folder`, as PathJoin puts them together, or "" when the folder is
+// empty: a folder that is not known names no file, rather than one at the root or in the
+// working folder. The functions here find, read and write nothing at "".
+std::u16string PathBelow(const WCHAR* folder, const WCHAR* relative);
 // The folder part of a path: everything before its last '/' ("" when there is none, "/"
 // for a file in the root).
 std::u16string PathFolder(const WCHAR* path);

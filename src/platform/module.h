@@ -26,7 +26,8 @@ std::u16string ModuleFolder(HMODULE module);
 void SetModuleFolderForTest(const char16_t* folder);
 
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR line of
-// $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents. The folder need not exist.
+// $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents ("" when HOME is not an absolute
+// path). The folder need not exist.
 std::u16string DocumentsFolder();
 // $XDG_CONFIG_HOME (default ~/.config) and $XDG_STATE_HOME (default ~/.local/state),
 // each followed by "/tavorn": where the registry and the debug log live.

@@ -55,7 +55,12 @@ std::u16string DocumentsFolder() {
     return Utf8ToUtf16(value);
   }
   std::string fromFile = DocumentsFromUserDirs();
-  return Utf8ToUtf16(fromFile.empty() ? (HomeFolder() + "/Documents").c_str() : fromFile.c_str());
+  if (!fromFile.empty()) {
+    return Utf8ToUtf16(fromFile.c_str());
+  }
+  // Without a home there is no ~/Documents (and no folder at the root stands in for it).
+  std::string home = HomeFolder();
+  return home.empty() || home[0] != '/' ? u"" : Utf8ToUtf16((home + "/Documents").c_str());
 }
 
 std::u16string ConfigFolder() {

@@ -39,10 +39,10 @@ HBITMAP SkinFromFolder(const CKeyboard& keyboard, const char16_t* layoutName) {
   const bool usable = UsableInPath(keyboard.keyboardName) && UsableInPath(keyboard.skinName) &&
                       UsableInPath(layoutName);
   for (const char16_t* extension : kExtensions) {
-    WString path;
-    path.Format(u"%s/LAYOUT/%s/%s/%s/%s%s", keyboard.installDir.Text(),
-                keyboard.hiRes ? u"VGA" : u"QVGA", keyboard.keyboardName.Text(),
-                keyboard.skinName.Text(), layoutName, extension);
+    WString relative;
+    relative.Format(u"LAYOUT/%s/%s/%s/%s%s", keyboard.hiRes ? u"VGA" : u"QVGA",
+                    keyboard.keyboardName.Text(), keyboard.skinName.Text(), layoutName, extension);
+    const WString path(platform::PathBelow(keyboard.installDir, relative).c_str());
     const bool exists = usable && platform::FileExists(path);
     DebugPrint(u"Bitmap exists %s : %s", path.Text(), exists ? u"true" : u"false");
     if (exists) {

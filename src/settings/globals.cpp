@@ -74,13 +74,21 @@ void WriteSettings(RegKey& key, const GlobalSettings& record) {
   }
 }
 
+// The documents folder when it exists, else the shell folders' "My Documents" value, else
+// the documents folder all the same (the first screenshot creates it). A value that is not
+// an absolute path would name a folder below whatever the working folder happens to be, so
+// it counts as missing.
 WString FindDocumentsDir() {
   std::u16string documents = platform::DocumentsFolder();
   if (platform::FolderExists(documents.c_str())) {
     return WString(documents.c_str());
   }
   RegKey shellFolders(HKEY_LOCAL_MACHINE, kShellFoldersKeyPath);
-  return shellFolders.ReadString(kDocumentsValueName);
+  WString value = shellFolders.ReadString(kDocumentsValueName);
+  if (value.CharAt(0) == u'/') {
+    return value;
+  }
+  return WString(documents.c_str());
 }
 
 }  // namespace

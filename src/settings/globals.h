@@ -64,7 +64,7 @@ struct GlobalSettings {
 
   // Derived, never stored.
   WString InstallDir;    // folder of the module file, no trailing '/'
-  WString DocumentsDir;  // the user's documents folder, or empty
+  WString DocumentsDir;  // the user's documents folder (may not exist yet), or empty
   int32_t ScreenWidth;
   int32_t ScreenHeight;
   int32_t SystemMenuHeight;

@@ -14,6 +14,7 @@
 #include "platform/clipboard.h"
 #include "platform/metrics.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "settings/globals.h"
 
 namespace tavorn_test {
@@ -185,6 +186,27 @@ TEST_F(FnActionTest, ScreenshotAskedThenTakenByTimerTwo) {
   std::string file = tempDir + "/20240305-140709.bmp";
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(std::filesystem::file_size(file), 230454u);
+}
+
+// A new account's documents folder does not exist yet: the first screenshot creates it.
+// Without any documents folder no file is written, least of all at the root.
+TEST_F(FnActionTest, ScreenshotCreatesTheDocumentsFolderAndNeedsOne) {
+  const std::string name = "/20240305-140709.bmp";
+  const std::string documents = tempDir + "/home/Documents";
+  std::error_code error;
+  const auto rootBefore = std::filesystem::last_write_time(name, error);
+  const bool rootExisted = !error;
+  platform::SetScreenMetricsForTest(240, 320, 0);
+  for (const std::string& folder : {documents, std::string()}) {
+    Globals.DocumentsDir = platform::Utf8ToUtf16(folder.c_str()).c_str();
+    OnTimer(TIMER_SCREENSHOT);
+  }
+  platform::ClearMetricsForTest();
+  EXPECT_EQ(std::filesystem::file_size(documents + name, error), 230454u);
+  EXPECT_EQ(Beeps, (std::vector<unsigned>{0x40, 0x40})) << "the sound plays in any case";
+  const auto rootAfter = std::filesystem::last_write_time(name, error);
+  EXPECT_EQ(!error, rootExisted);
+  EXPECT_TRUE(!rootExisted || rootAfter == rootBefore);
 }
 
 TEST_F(FnActionTest, ScreenClassSwitchNeedsAWideScreen) {

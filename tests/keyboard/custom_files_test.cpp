@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "keyboard_fixture.h"
 
@@ -162,6 +164,49 @@ TEST_F(KeyboardTest, LoadKeyboardReadsBothCustomFiles) {
   fresh->Init();
   EXPECT_EQ(fresh->customAlt[0x41].alt, 0x105);
   EXPECT_EQ(Narrow(fresh->GetCustomText(17)), "hello");
+}
+
+// Whether a file existed, and when it was last written.
+class RootFile {
+ public:
+  explicit RootFile(const char* path) : path_(path), before_(State()) {}
+  bool Untouched() const { return State() == before_; }
+
+ private:
+  std::pair<bool, std::filesystem::file_time_type> State() const {
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(path_, error);
+    return {!error, error ? std::filesystem::file_time_type{} : time};
+  }
+  std::filesystem::path path_;
+  std::pair<bool, std::filesystem::file_time_type> before_;
+};
+
+// Without an install folder the user files are nowhere: saves write nothing (neither at the
+// root nor in the working folder) and loads find nothing.
+TEST_F(KeyboardTest, WithoutAnInstallFolderThereAreNoCustomFiles) {
+  // Other programs on the machine may have left such files at the root: they must stay as
+  // they are.
+  const RootFile rootText("/customtext.txt");
+  const RootFile rootAlt("/customalt.dat");
+  const std::filesystem::path workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Put("customtext.txt", "in the working folder\r\n");
+  Put("customalt.dat", std::string(1536, '\x01'));
+  kb->installDir = WString();
+  kb->SetCustomText(0, u"kept in memory");
+  kb->customAlt[0x41] = CustomAltEntry{0x105, 0x104, 3};
+  EXPECT_TRUE(kb->SaveCustomAlt());
+  kb->customAlt[0x41] = CustomAltEntry{};
+  EXPECT_FALSE(kb->LoadCustomAlt());
+  EXPECT_FALSE(kb->LoadCustomText());
+  std::filesystem::current_path(workingFolder);
+  EXPECT_EQ(kb->customAlt[0x41].alt, 0);
+  EXPECT_EQ(Narrow(kb->GetCustomText(0)), "kept in memory");
+  EXPECT_TRUE(rootText.Untouched());
+  EXPECT_TRUE(rootAlt.Untouched());
+  EXPECT_EQ(Read("customtext.txt"), "in the working folder\r\n");
+  EXPECT_EQ(Read("customalt.dat"), std::string(1536, '\x01'));
 }
 
 }  // namespace

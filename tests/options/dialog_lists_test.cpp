@@ -2,6 +2,7 @@
 // refills by the two Keyboard-page commands.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QTest>
 
 #include "options/option_controls.h"
@@ -41,6 +42,20 @@ TEST_F(OptionsTest, WithoutALayoutFolderOnlyTheFixedEntriesAreListed) {
   EXPECT_EQ(Entries(skins), (Names{"", "Default"}));
   EXPECT_EQ(Selected(keyboards), "Standard");
   EXPECT_EQ(Selected(skins), "Default");
+  EXPECT_EQ(Entries(ListOn(*dialog, PAGE_LANGUAGE, IDC_PRIMARY_LANGUAGE)), Names{"English"});
+}
+
+// An unknown install folder is searched nowhere: not at the root, not in the working folder.
+TEST_F(OptionsTest, WithoutAnInstallFolderOnlyTheFixedEntriesAreListed) {
+  MakeFolder("LAYOUT/VGA/Mine");
+  MakeFile("LANGUAGE/German.map");
+  const QString workingFolder = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(InstallPath(QString())));
+  Globals.InstallDir = WString();
+  StoreText(u"Keyboard", u"Standard");
+  auto dialog = OpenDialog();
+  QDir::setCurrent(workingFolder);
+  EXPECT_EQ(Entries(ListOn(*dialog, PAGE_KEYBOARD, IDC_KEYBOARD_LIST)), Names{"Standard"});
   EXPECT_EQ(Entries(ListOn(*dialog, PAGE_LANGUAGE, IDC_PRIMARY_LANGUAGE)), Names{"English"});
 }
 

@@ -190,6 +190,10 @@ TEST(PathRules, JoinFolderAndSingleComponent) {
   EXPECT_EQ(platform::PathJoin(u"/opt/tavorn", u"LAYOUT"), u"/opt/tavorn/LAYOUT");
   EXPECT_EQ(platform::PathJoin(u"/opt/tavorn/", u"LAYOUT"), u"/opt/tavorn/LAYOUT");
   EXPECT_EQ(platform::PathJoin(u"", u"LAYOUT"), u"LAYOUT");
+  EXPECT_EQ(platform::PathBelow(u"/opt/tavorn", u"LAYOUT/VGA"), u"/opt/tavorn/LAYOUT/VGA");
+  EXPECT_EQ(platform::PathBelow(u"/", u"customtext.txt"), u"/customtext.txt");
+  EXPECT_EQ(platform::PathBelow(u"", u"customtext.txt"), u"") << "an unknown folder names no file";
+  EXPECT_EQ(platform::PathBelow(nullptr, u"customtext.txt"), u"");
   EXPECT_EQ(platform::PathFolder(u"/usr/lib/tavorn/libtavorn.so"), u"/usr/lib/tavorn");
   EXPECT_EQ(platform::PathFolder(u"/libtavorn.so"), u"/");
   EXPECT_EQ(platform::PathFolder(u"libtavorn.so"), u"");

@@ -96,6 +96,8 @@ TEST(UserFolders, FollowTheXdgRules) {
   }
   std::filesystem::remove(home + "/.config/user-dirs.dirs");
   EXPECT_EQ(platform::DocumentsFolder(), base + u"/Documents");
+  ScopedEnv noHome("HOME", nullptr);
+  EXPECT_EQ(platform::DocumentsFolder(), u"") << "no folder at the root stands in for ~/Documents";
 }
 
 }  // namespace

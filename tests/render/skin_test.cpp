@@ -127,6 +127,28 @@ TEST(Skin, NamesThatAreNotPlainPathPartsNameNoFile) {
   }
 }
 
+// Without an install folder no skin file is looked for (not at the root, not in the working
+// folder); the built-in rule still applies.
+TEST(Skin, WithoutAnInstallFolderOnlyTheBuiltInSkinsRemain) {
+  UseBuiltInResources();
+  KeyboardSetup s;
+  s.keyboard = u"Standard";
+  s.skin = u"Default";
+  auto kb = MakeKeyboard(s);
+  kb->installDir = WString();
+  StartLog();
+  HBITMAP bitmap = GetSkinBitmap(*kb);
+  std::vector<std::u16string> lines = LogLines();
+  Globals.Debug = 0;
+  EXPECT_EQ(lines,
+            (std::vector<std::u16string>{u"CKeyboard::LoadKeyboardBitmap - begin", u"0 - DEFAULT",
+                                         u"Bitmap exists  : false", u"Bitmap exists  : false",
+                                         u"Bitmap exists  : false", u"Bitmap exists  : false",
+                                         u"CKeyboard::LoadKeyboardBitmap - end"}));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(SizeOf(bitmap), QSize(480, 360));
+}
+
 TEST(Skin, BuiltInRuleByKeyboardSkinAndLayoutName) {
   UseBuiltInResources();
   const struct {

@@ -155,18 +155,24 @@ TEST_F(GlobalsTest, DefaultsHoldBeforeTheFirstLoad) {
 
 TEST_F(GlobalsTest, DocumentsFolderOrTheShellFoldersValue) {
   std::string docs = Scratch() + "/Documents";
+  const std::u16string docs16(docs.begin(), docs.end());
   const char* old = std::getenv("XDG_DOCUMENTS_DIR");
   std::string oldValue = old != nullptr ? old : "";
   setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
   ReadGlobals();
-  EXPECT_TRUE(Globals.DocumentsDir.IsEmpty());
+  EXPECT_EQ(std::u16string(Globals.DocumentsDir.Text()), docs16) << "created when first needed";
+  // A relative value would name a folder below the working folder.
+  StoreRaw(u"My Documents", REG_SZ, TextBytes(u"\\My Documents"), HKEY_LOCAL_MACHINE,
+           u"\\Explorer\\Shell Folders");
+  ReadGlobals();
+  EXPECT_EQ(std::u16string(Globals.DocumentsDir.Text()), docs16);
   StoreRaw(u"My Documents", REG_SZ, TextBytes(u"/media/card/Documents"), HKEY_LOCAL_MACHINE,
            u"\\Explorer\\Shell Folders");
   ReadGlobals();
   EXPECT_EQ(std::u16string(Globals.DocumentsDir.Text()), u"/media/card/Documents");
   std::filesystem::create_directories(docs);
   ReadGlobals();
-  EXPECT_EQ(std::u16string(Globals.DocumentsDir.Text()), std::u16string(docs.begin(), docs.end()));
+  EXPECT_EQ(std::u16string(Globals.DocumentsDir.Text()), docs16);
   old != nullptr ? setenv("XDG_DOCUMENTS_DIR", oldValue.c_str(), 1) : unsetenv("XDG_DOCUMENTS_DIR");
 }
 
