@@ -45,6 +45,19 @@ WindowClass* FindClass(const WCHAR* name) {
   return nullptr;
 }
 
+// A window's image is allocated whole, so its sides are bounded; a larger size is clamped.
+// Positions are bounded too, so that a position plus a size never overflows.
+constexpr int kMaxWindowSide = 8192;
+constexpr int kMaxWindowPosition = 1 << 20;
+
+int BoundedSide(int side) {
+  return std::clamp(side, 0, kMaxWindowSide);
+}
+
+int BoundedPosition(int position) {
+  return std::clamp(position, -kMaxWindowPosition, kMaxWindowPosition);
+}
+
 RECT ClientArea(HWND hwnd) {
   return RECT{0, 0, hwnd->rect.right - hwnd->rect.left, hwnd->rect.bottom - hwnd->rect.top};
 }
@@ -192,7 +205,9 @@ HWND CreateWindowEx(DWORD exStyle, const WCHAR* className, const WCHAR* /*title*
   hwnd->style = style & ~WS_VISIBLE;
   hwnd->exStyle = exStyle;
   hwnd->parent = (style & WS_CHILD) != 0 ? parent : nullptr;
-  hwnd->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  x = platform::BoundedPosition(x);
+  y = platform::BoundedPosition(y);
+  hwnd->rect = RECT{x, y, x + platform::BoundedSide(width), y + platform::BoundedSide(height)};
   ++c->liveWindows;
   platform::LiveWindows().push_back(hwnd);
   if (hwnd->parent != nullptr) {
@@ -274,10 +289,10 @@ BOOL SetWindowPos(HWND hwnd, HWND /*insertAfter*/, int x, int y, int width, int 
   RECT old = hwnd->rect;
   RECT r = old;
   if ((flags & SWP_NOMOVE) == 0)
-    OffsetRect(r, x - r.left, y - r.top);
+    OffsetRect(r, platform::BoundedPosition(x) - r.left, platform::BoundedPosition(y) - r.top);
   if ((flags & SWP_NOSIZE) == 0) {
-    r.right = r.left + std::max(width, 0);
-    r.bottom = r.top + std::max(height, 0);
+    r.right = r.left + platform::BoundedSide(width);
+    r.bottom = r.top + platform::BoundedSide(height);
   }
   hwnd->rect = r;
   bool resized =

@@ -2,6 +2,7 @@
 // rectangle, timers on the virtual clock and stylus capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,20 +32,30 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 HWND panel = nullptr;
 HWND keys = nullptr;
 
-std::string Name(HWND hwnd) { return hwnd == panel ? "panel" : hwnd == keys ? "keys" : "?"; }
+std::string Name(HWND hwnd) {
+  return hwnd == panel ? "panel" : hwnd == keys ? "keys" : "?";
+}
 
 std::string Describe(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::string at = " " + std::to_string(GET_X_LPARAM(lParam)) + "," +
-                   std::to_string(GET_Y_LPARAM(lParam));
+  std::string at =
+      " " + std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam));
   switch (message) {
-    case WM_CREATE: return "create";
-    case WM_DESTROY: return "destroy " + Name(hwnd);
-    case WM_TIMER: return "timer " + Name(hwnd) + " " + std::to_string(wParam);
-    case WM_LBUTTONDOWN: return "down " + Name(hwnd) + at;
-    case WM_LBUTTONUP: return "up " + Name(hwnd) + at;
-    case WM_LBUTTONDBLCLK: return "dblclk " + Name(hwnd) + at;
-    case WM_MOUSEMOVE: return "move " + Name(hwnd) + at;
-    default: return "";
+    case WM_CREATE:
+      return "create";
+    case WM_DESTROY:
+      return "destroy " + Name(hwnd);
+    case WM_TIMER:
+      return "timer " + Name(hwnd) + " " + std::to_string(wParam);
+    case WM_LBUTTONDOWN:
+      return "down " + Name(hwnd) + at;
+    case WM_LBUTTONUP:
+      return "up " + Name(hwnd) + at;
+    case WM_LBUTTONDBLCLK:
+      return "dblclk " + Name(hwnd) + at;
+    case WM_MOUSEMOVE:
+      return "move " + Name(hwnd) + at;
+    default:
+      return "";
   }
 }
 
@@ -65,8 +76,8 @@ class WindowSystem : public ::testing::Test {
     ASSERT_NE(RegisterClass(&wc), 0);
     panel = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPanelClass, u"", WS_POPUP, 0, 434,
                            480, 180, nullptr, nullptr, nullptr, nullptr);
-    keys = CreateWindow(kKeysClass, u"", WS_CHILD, 0, 20, 480, 160, panel, nullptr, nullptr,
-                        nullptr);
+    keys =
+        CreateWindow(kKeysClass, u"", WS_CHILD, 0, 20, 480, 160, panel, nullptr, nullptr, nullptr);
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(keys, nullptr);
     platform::DispatchPendingPaints();
@@ -88,9 +99,9 @@ TEST_F(WindowSystem, ClassNamesAreUniqueWithoutCaseAndStayWhileWindowsLive) {
   EXPECT_EQ(RegisterClass(&wc), 0);
   EXPECT_FALSE(UnregisterClass(kKeysClass, nullptr));  // a window of it lives
   EXPECT_FALSE(UnregisterClass(u"NoSuchClass", nullptr));
-  EXPECT_EQ(CreateWindow(u"NoSuchClass", u"", WS_CHILD, 0, 0, 1, 1, panel, nullptr, nullptr,
-                         nullptr),
-            nullptr);
+  EXPECT_EQ(
+      CreateWindow(u"NoSuchClass", u"", WS_CHILD, 0, 0, 1, 1, panel, nullptr, nullptr, nullptr),
+      nullptr);
   DestroyWindow(keys);
   EXPECT_TRUE(UnregisterClass(kKeysClass, nullptr));
   EXPECT_NE(RegisterClass(&wc), 0);
@@ -128,6 +139,43 @@ TEST_F(WindowSystem, GeometryOfChildAndTopLevel) {
   ASSERT_TRUE(GetClientRect(keys, &r));
   EXPECT_TRUE(EqualRect(r, RECT{0, 0, 240, 80}));
   EXPECT_EQ(platform::WindowImage(keys).size(), QSize(240, 80));
+}
+
+// Each window owns a whole image of its size, so a garbage size must not exhaust memory
+// and a garbage position must not overflow the rectangle.
+TEST_F(WindowSystem, SizesAndPositionsAreBounded) {
+  const int kMax = 1 << 20;
+  HWND huge = CreateWindow(kKeysClass, u"", WS_CHILD, -2000000000, 2000000000, 2000000000, 100000,
+                           panel, nullptr, nullptr, nullptr);
+  ASSERT_NE(huge, nullptr);
+  RECT r;
+  ASSERT_TRUE(GetClientRect(huge, &r));
+  EXPECT_TRUE(EqualRect(r, RECT{0, 0, 8192, 8192}));
+  EXPECT_EQ(platform::WindowImage(huge).size(), QSize(8192, 8192));
+  ASSERT_TRUE(GetWindowRect(huge, &r));
+  EXPECT_EQ(r.left, -kMax);
+  EXPECT_EQ(r.top, 434 + kMax);
+
+  struct Case {
+    int width, height;
+    RECT client;
+  } cases[] = {
+      {-5, 30, {0, 0, 0, 30}},
+      {8192, 8193, {0, 0, 8192, 8192}},
+      {0x7FFFFFFF, 1, {0, 0, 8192, 1}},
+      {480, 180, {0, 0, 480, 180}},
+  };
+  for (const Case& c : cases) {
+    SetWindowPos(huge, nullptr, 0x7FFFFFFF, -0x7FFFFFFF, c.width, c.height, SWP_NOZORDER);
+    ASSERT_TRUE(GetClientRect(huge, &r));
+    EXPECT_TRUE(EqualRect(r, c.client)) << c.width << "x" << c.height;
+    QSize image = platform::WindowImage(huge).size();
+    EXPECT_EQ(image, QSize(std::max(int(c.client.right), 1), std::max(int(c.client.bottom), 1)));
+    ASSERT_TRUE(GetWindowRect(huge, &r));
+    EXPECT_EQ(r.left, kMax);
+    EXPECT_EQ(r.top, 434 - kMax);
+  }
+  DestroyWindow(huge);
 }
 
 TEST_F(WindowSystem, ShowingDoesNotDependOnTheParentButVisibilityDoes) {
@@ -180,8 +228,8 @@ TEST_F(WindowSystem, DefaultProcedureValidatesOnPaint) {
   wc.lpfnWndProc = DefaultProc;
   wc.lpszClassName = u"Plain";
   ASSERT_NE(RegisterClass(&wc), 0);
-  HWND plain = CreateWindow(u"Plain", u"", WS_CHILD, 0, 0, 50, 50, panel, nullptr, nullptr,
-                            nullptr);
+  HWND plain =
+      CreateWindow(u"Plain", u"", WS_CHILD, 0, 0, 50, 50, panel, nullptr, nullptr, nullptr);
   InvalidateRect(plain, nullptr, FALSE);
   EXPECT_EQ(SendMessage(plain, WM_PAINT, 0, 0), 0);
   RECT u;
@@ -204,7 +252,9 @@ TEST_F(WindowSystem, TimersFireOnlyWhenTheClockAdvancesInDueOrder) {
 }
 
 std::vector<uint32_t> seenTimes;
-void RememberTime(uint32_t now) { seenTimes.push_back(now); }
+void RememberTime(uint32_t now) {
+  seenTimes.push_back(now);
+}
 
 TEST_F(WindowSystem, ListenerSeesEachTimerTimeAndRestartUsesTheNewPeriod) {
   seenTimes.clear();
