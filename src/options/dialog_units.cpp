@@ -1,11 +1,12 @@
 #include "options/dialog_units.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
 #include <algorithm>
+
+#include "platform/fonts.h"
 
 namespace {
 
@@ -16,21 +17,10 @@ constexpr double kScaleStep = 0.025;
 constexpr int kFrameAllowance = 8;
 constexpr int kTitleAllowance = 32;
 
-const char* const kFaceFiles[] = {
-    "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/fonts/truetype/wine/tahoma.ttf",
-};
-
 QString DialogFace() {
   static const QString face = [] {
+    platform::EnsureKeyboardFonts();
     const QString tahoma = QStringLiteral("Tahoma");
-    if (!QFontDatabase::hasFamily(tahoma)) {
-      for (const char* path : kFaceFiles) {
-        if (QFile::exists(QString::fromLatin1(path))) {
-          QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-        }
-      }
-    }
     return QFontDatabase::hasFamily(tahoma) ? tahoma : QApplication::font().family();
   }();
   return face;

@@ -2,6 +2,7 @@
 // caption, places in dialog units, limits, pictures, and the fit on two screens.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -158,6 +159,14 @@ TEST_F(OptionsTest, DialogUnitsFollowTheDialogFont) {
   EXPECT_EQ(small.Rect(3, 11, 74, 75).right() + 1, small.X(77));
   EXPECT_EQ(small.Y(8), small.BaseY());
   EXPECT_EQ(small.X(4), small.BaseX());
+}
+
+TEST_F(OptionsTest, DialogIsSetInTheKeyboardsFace) {
+  if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")) &&
+      !QFile::exists(QStringLiteral("/usr/share/fonts/truetype/wine/tahoma.ttf"))) {
+    GTEST_SKIP() << "fonts-wine is not installed";
+  }
+  EXPECT_EQ(DialogFont(1.0).family(), QStringLiteral("Tahoma"));
 }
 
 TEST_F(OptionsTest, DialogFitsAHandheldAndADesktopScreen) {
