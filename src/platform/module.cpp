@@ -6,9 +6,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -36,6 +40,27 @@ std::u16string ProgramPath() {
   return n > 0 ? platform::Utf8ToUtf16(path, size_t(n)) : u"";
 }
 
+// The file mapped at `base` as the kernel names it: an absolute path, whatever the working
+// folder was when the file was opened or is now. "" when no file is mapped there (or it has
+// been deleted since).
+std::string MappedFileAt(const void* base) {
+  const auto address = reinterpret_cast<uintptr_t>(base);
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    // start-end perms offset device inode path
+    unsigned long long start = 0;
+    unsigned long long end = 0;
+    int pathAt = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &pathAt) < 2 ||
+        address < start || address >= end) {
+      continue;
+    }
+    std::string path = pathAt > 0 ? line.substr(size_t(pathAt)) : "";
+    return path.starts_with('/') && !path.ends_with(" (deleted)") ? path : "";
+  }
+  return "";
+}
+
 std::u16string RealModulePath(HMODULE module) {
   if (module == nullptr) {
     return ProgramPath();
@@ -48,9 +73,13 @@ std::u16string RealModulePath(HMODULE module) {
     return platform::Utf8ToUtf16(info.dli_fname);
   }
   // The loader names the program as it was started (argv[0]), and libraries opened by a
-  // relative name by that name.
+  // relative name by that name, which the working folder may no longer resolve.
   if (std::strcmp(info.dli_fname, program_invocation_name) == 0 || info.dli_fname[0] == 0) {
     return ProgramPath();
+  }
+  std::string mapped = MappedFileAt(info.dli_fbase);
+  if (!mapped.empty()) {
+    return platform::Utf8ToUtf16(mapped.c_str());
   }
   char* resolved = realpath(info.dli_fname, nullptr);
   std::u16string path = resolved != nullptr ? platform::Utf8ToUtf16(resolved) : u"";

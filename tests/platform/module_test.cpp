@@ -1,6 +1,7 @@
 // Module paths through the loader, their seam, and the user's folders.
 #include "platform/module.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,6 +37,25 @@ TEST_F(ModuleTest, ModulesAreFoundFromAddressesInside) {
   EXPECT_TRUE(path.ends_with(u"/libtavorn-platform.so")) << platform::Utf16ToUtf8(path.c_str());
   EXPECT_EQ(platform::ModuleFolder(library) + u"/libtavorn-platform.so", path);
   EXPECT_EQ(platform::ModuleFromAddress(nullptr), nullptr);
+}
+
+// The loader keeps a relative name as it was given; the path must still be absolute (it
+// goes into InProcServer32), also once the working folder has changed.
+TEST_F(ModuleTest, ALibraryOpenedByARelativeNameHasItsAbsolutePath) {
+  const std::filesystem::path folder = TAVORN_PROBE_FOLDER;
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  void* handle = dlopen("./platform_module_probe.so", RTLD_NOW);
+  std::filesystem::current_path("/");
+  ASSERT_NE(handle, nullptr) << dlerror();
+  HMODULE probe = platform::ModuleFromAddress(dlsym(handle, "TavornModuleProbe"));
+  std::u16string path = platform::ModuleFilePath(probe);
+  std::u16string probeFolder = platform::ModuleFolder(probe);
+  std::filesystem::current_path(working);
+  const std::string expected = std::filesystem::canonical(folder / "platform_module_probe.so");
+  EXPECT_EQ(path, platform::Utf8ToUtf16(expected.c_str()));
+  EXPECT_EQ(probeFolder, platform::Utf8ToUtf16(std::filesystem::canonical(folder).c_str()));
+  dlclose(handle);
 }
 
 TEST_F(ModuleTest, GetModuleFileNameFillsAndCutsTheBuffer) {
