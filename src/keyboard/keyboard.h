@@ -173,8 +173,10 @@ class CKeyboard {
   const char16_t* GetCustomText(uint16_t number) const;
   void SetCustomText(uint16_t number, const char16_t* text);
 
-  // Skin pictures; defined by the rendering subsystem.
-  bool LoadKeyboardBitmap();
+  // Skin pictures; defined by the rendering subsystem. LoadKeyboardBitmap loads the current
+  // layout's skin and both icon strips unless they were loaded since the last free (reload
+  // frees them first) and returns the skin or nullptr.
+  HBITMAP LoadKeyboardBitmap(bool reload);
   void FreeKeyboardBitmap();
 
   HINSTANCE instance;

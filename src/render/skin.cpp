@@ -69,41 +69,36 @@ HBITMAP BuiltInSkinFor(const CKeyboard& keyboard, const char16_t* layoutName) {
 
 }  // namespace
 
-HBITMAP LoadSkinPictures(CKeyboard& keyboard, bool reload) {
+HBITMAP CKeyboard::LoadKeyboardBitmap(bool reload) {
   DebugPrint(u"CKeyboard::LoadKeyboardBitmap - begin");
   InstallRenderHooks();
   if (reload) {
-    keyboard.FreeKeyboardBitmap();
+    FreeKeyboardBitmap();
   }
-  if (keyboard.skinLoaded) {
-    return keyboard.skinBitmap;
+  if (skinLoaded) {
+    return skinBitmap;
   }
-  const int16_t layout = keyboard.layoutIndex;
+  const int16_t layout = layoutIndex;
   const char16_t* layoutName =
-      layout >= 0 && layout < KEYBOARD_LAYOUTS ? keyboard.definition.layouts[layout].name : u"";
+      layout >= 0 && layout < KEYBOARD_LAYOUTS ? definition.layouts[layout].name : u"";
   DebugPrint(u"%d - %s", int(layout), layoutName);
-  DeleteBitmap(keyboard.skinBitmap);
-  keyboard.skinBitmap = SkinFromFolder(keyboard, layoutName);
-  if (keyboard.skinBitmap == nullptr) {
-    keyboard.skinBitmap = BuiltInSkinFor(keyboard, layoutName);
+  DeleteBitmap(skinBitmap);
+  skinBitmap = SkinFromFolder(*this, layoutName);
+  if (skinBitmap == nullptr) {
+    skinBitmap = BuiltInSkinFor(*this, layoutName);
   }
-  DeleteBitmap(keyboard.lightIcons);
-  DeleteBitmap(keyboard.darkIcons);
-  keyboard.lightIcons = LoadImageResource(
-      keyboard.instance, keyboard.hiRes ? PICTURE_LIGHT_ICONS_VGA : PICTURE_LIGHT_ICONS_QVGA);
-  keyboard.darkIcons = LoadImageResource(
-      keyboard.instance, keyboard.hiRes ? PICTURE_DARK_ICONS_VGA : PICTURE_DARK_ICONS_QVGA);
+  DeleteBitmap(lightIcons);
+  DeleteBitmap(darkIcons);
+  lightIcons =
+      LoadImageResource(instance, hiRes ? PICTURE_LIGHT_ICONS_VGA : PICTURE_LIGHT_ICONS_QVGA);
+  darkIcons = LoadImageResource(instance, hiRes ? PICTURE_DARK_ICONS_VGA : PICTURE_DARK_ICONS_QVGA);
   DebugPrint(u"CKeyboard::LoadKeyboardBitmap - end");
-  keyboard.skinLoaded = 1;
-  return keyboard.skinBitmap;
+  skinLoaded = 1;
+  return skinBitmap;
 }
 
 HBITMAP GetSkinBitmap(CKeyboard& keyboard) {
-  return keyboard.skinLoaded ? keyboard.skinBitmap : LoadSkinPictures(keyboard, false);
-}
-
-bool CKeyboard::LoadKeyboardBitmap() {
-  return LoadSkinPictures(*this, false) != nullptr;
+  return keyboard.skinLoaded ? keyboard.skinBitmap : keyboard.LoadKeyboardBitmap(false);
 }
 
 void CKeyboard::FreeKeyboardBitmap() {

@@ -15,11 +15,7 @@ constexpr int PICTURE_SKIN_TEXT_QVGA = 920;
 constexpr int PICTURE_SKIN_CALC_VGA = 921;
 constexpr int PICTURE_SKIN_TEXT_VGA = 922;
 
-// Loads the current layout's skin and both icon strips unless they were loaded since the
-// last free (reload frees them first); returns the skin or nullptr.
-HBITMAP LoadSkinPictures(CKeyboard& keyboard, bool reload);
-
-// The skin when loaded, otherwise the result of loading it.
+// The skin when loaded, otherwise the result of CKeyboard::LoadKeyboardBitmap(false).
 HBITMAP GetSkinBitmap(CKeyboard& keyboard);
 
 // A new display-compatible bitmap of the picture in the file / of the "PNG" resource;

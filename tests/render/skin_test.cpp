@@ -205,6 +205,32 @@ TEST(Skin, LayoutChangesKeepOrReloadThePictures) {
   EXPECT_EQ(kb->skinLoaded, 0);
 }
 
+// Without reload a loaded skin is returned as it is; reload frees it and searches again.
+TEST(Skin, LoadKeyboardBitmapKeepsOrReloadsThePictures) {
+  UseBuiltInResources();
+  KeyboardSetup s;
+  auto kb = MakeKeyboard(s);
+  HBITMAP first = kb->LoadKeyboardBitmap(false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(kb->skinBitmap, first);
+  StartLog();
+  EXPECT_EQ(kb->LoadKeyboardBitmap(false), first);
+  std::vector<std::u16string> lines = LogLines();
+  EXPECT_EQ(lines, std::vector<std::u16string>{u"CKeyboard::LoadKeyboardBitmap - begin"});
+  StartLog();
+  HBITMAP reloaded = kb->LoadKeyboardBitmap(true);
+  lines = LogLines();
+  Globals.Debug = 0;
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], u"CKeyboard::FreeKeyboardBitmap - begin");
+  EXPECT_EQ(lines[2], u"CKeyboard::FreeKeyboardBitmap - end");
+  EXPECT_EQ(lines[3], u"0 - DEFAULT");
+  EXPECT_EQ(lines.back(), u"CKeyboard::LoadKeyboardBitmap - end");
+  EXPECT_EQ(SizeOf(reloaded), QSize(480, 360));
+  EXPECT_EQ(kb->skinBitmap, reloaded);
+  EXPECT_EQ(kb->skinLoaded, 1);
+}
+
 TEST(Skin, ReleaseFreesFontsAndPictures) {
   UseBuiltInResources();
   KeyboardSetup s;
