@@ -44,9 +44,14 @@ int RunOptionsDialog(HWND owner) {
     return 0;
   }
   // The input panel goes down while the dialog is open, as it would under a full-screen
-  // dialog on a handheld.
+  // dialog on a handheld. It is not blocked, though: shown again (tray icon, siphost
+  // --toggle) it types into the dialog's fields, which a device without a hardware
+  // keyboard has no other way to fill. So the dialog has no owner to be modal to.
   SipShowIM(kPanelOff);
-  OptionsDialog dialog(ownerWidget);
+  OptionsDialog dialog(nullptr, ownerWidget != nullptr && ownerWidget->screen() != nullptr
+                                    ? ownerWidget->screen()->availableSize()
+                                    : QSize());
+  dialog.setWindowModality(Qt::WindowModal);
   CentreOnScreen(dialog, ownerWidget);
   open = &dialog;
   const int result = dialog.exec();

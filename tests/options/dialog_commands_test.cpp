@@ -17,6 +17,8 @@
 #include "options/size_text.h"
 #include "options/startup_shortcut.h"
 #include "platform/sip.h"
+#include "platform/window.h"
+#include "platform/window_qt.h"
 #ifdef OPTIONS_TEST_WITH_MODULE
 #include "input/input_method.h"
 #endif
@@ -316,6 +318,39 @@ TEST_F(OptionsTest, AskedAgainWhileOpenTheDialogStaysOne) {
   });
   EXPECT_EQ(RunOptionsDialog(nullptr), 1);
   EXPECT_EQ(nested, 0);
+}
+
+int gPanelTaps = 0;
+
+LRESULT CountTaps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) {
+    ++gPanelTaps;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(OptionsTest, ThePanelStillTakesTapsWhileTheDialogIsOpen) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = CountTaps;
+  wc.lpszClassName = u"OptionsTestPanel";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND panel = CreateWindow(u"OptionsTestPanel", u"", WS_POPUP, 0, 460, 480, 180, nullptr, nullptr,
+                            nullptr, nullptr);
+  ASSERT_NE(panel, nullptr);
+  ShowWindow(panel, SW_SHOWNOACTIVATE);
+  gPanelTaps = 0;
+  QTimer::singleShot(0, [panel] {
+    auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    // Through the window, as the window system delivers a tap (modality applies here).
+    QTest::mouseClick(platform::WindowWidget(panel)->window()->windowHandle(), Qt::LeftButton, {},
+                      QPoint(20, 20));
+    dialog->Command(IDC_CLOSE);
+  });
+  EXPECT_EQ(RunOptionsDialog(panel), 0);
+  EXPECT_EQ(gPanelTaps, 1);
+  DestroyWindow(panel);
+  UnregisterClass(u"OptionsTestPanel", nullptr);
 }
 
 #ifdef OPTIONS_TEST_WITH_MODULE
