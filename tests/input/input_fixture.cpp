@@ -119,32 +119,19 @@ void BuildTestKeyboard(CKeyboard& keyboard) {
   keyboard.height = 200;
   keyboard.fnRowHeight = 40;
   keyboard.fnRowVisible = 1;
-  int counts[KEYBOARD_LAYOUTS] = {};
+  // The keys as a definition and a primary map; the key table and its hit lists are then
+  // merged by the loader's own code.
+  keyboard.languageIndex = 0;
   for (const TestKey& k : kKeys) {
-    KeyInfo& key = keyboard.keys[k.layout][k.id];
-    key.id = k.id;
-    key.ref = k.id;
-    key.shiftAlternate = k.shiftAlternate;
-    key.rect = RECT{40 * k.column, 40 * k.row, 40 * k.column + 40, 40 * k.row + 40};
-    key.defFlags = k.defFlags;
-    key.mapId = k.id;
-    key.code = k.code;
-    key.normal = k.normal;
-    key.shifted = k.shifted;
-    key.normalFlags = k.normalFlags;
-    key.alt = k.alt;
-    key.altShifted = k.altShifted;
-    key.altFlags = k.altFlags;
-    key.state = k.defFlags;
+    KeyDef& def = keyboard.definition.keyDefs[k.layout][k.id];
+    def.ref = k.id;
+    def.shiftAlternate = k.shiftAlternate;
+    def.rect = RECT{40 * k.column, 40 * k.row, 40 * k.column + 40, 40 * k.row + 40};
+    def.defFlags = k.defFlags;
+    keyboard.languageMaps[0].entries[k.layout][k.id] =
+        MapEntry{k.id, k.code, k.normal, k.shifted, k.normalFlags, k.alt, k.altShifted, k.altFlags};
   }
-  // Hit lists in increasing id order, as the loader builds them.
-  for (int layout = 0; layout < KEYBOARD_LAYOUTS; ++layout) {
-    for (int id = 1; id < KEYBOARD_SLOTS; ++id) {
-      if (keyboard.keys[layout][id].code != 0) {
-        keyboard.hitLists[layout][counts[layout]++] = uint16_t(id);
-      }
-    }
-  }
+  keyboard.BuildKeyTable(u"BuildTestKeyboard - Layout: %d  KeyCount: %d");
 }
 
 int AnswerFromQueue(const WCHAR* text, const WCHAR*, UINT) {
