@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -329,22 +330,44 @@ LONG RegCloseKey(HKEY key) {
   return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
-  int64_t id = KeyId(key);
+namespace {
+
+// The start of every value call: the key's id and the value's name as the store keeps it,
+// checked in that order, and the store held for the rest of the call. `result` is
+// ERROR_SUCCESS when the call can go on, else what the call returns: `badArguments` for a
+// name no value can have or other arguments the call refuses.
+struct ValueCall {
+  ValueCall(HKEY key, const WCHAR* name, LONG badArguments, bool argumentsOk = true) {
+    id = KeyId(key);
+    if (id == 0) {
+      result = ERROR_INVALID_HANDLE;
+      return;
+    }
+    if (!argumentsOk || !MakeValueName(name, stored)) {
+      result = badArguments;
+      return;
+    }
+    locked.emplace();
+    result = locked->db != nullptr ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  }
+  sqlite3* db() const { return locked->db; }
+
+  int64_t id = 0;
   StoredName stored;
-  if (id == 0) {
-    return ERROR_INVALID_HANDLE;
+  std::optional<Locked> locked;
+  LONG result = ERROR_SUCCESS;
+};
+
+}  // namespace
+
+LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+  ValueCall call(key, name, ERROR_FILE_NOT_FOUND);
+  if (call.result != ERROR_SUCCESS) {
+    return call.result;
   }
-  if (!MakeValueName(name, stored)) {
-    return ERROR_FILE_NOT_FOUND;
-  }
-  Locked locked;
-  if (locked.db == nullptr) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
-  store::Statement stmt(locked.db, kQueryValue);
-  stmt.BindInt(1, id);
-  stmt.BindText(2, stored.fold);
+  store::Statement stmt(call.db(), kQueryValue);
+  stmt.BindInt(1, call.id);
+  stmt.BindText(2, call.stored.fold);
   int rc = stmt.Step();
   if (rc == SQLITE_DONE) {
     return ERROR_KEY_DELETED;
@@ -362,57 +385,42 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
 }
 
 LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
-  int64_t id = KeyId(key);
-  StoredName stored;
-  if (id == 0) {
-    return ERROR_INVALID_HANDLE;
+  const bool dataOk = (data != nullptr || size == 0) && size <= REG_MAX_DATA_SIZE;
+  ValueCall call(key, name, ERROR_INVALID_PARAMETER, dataOk);
+  if (call.result != ERROR_SUCCESS) {
+    return call.result;
   }
-  if ((data == nullptr && size > 0) || size > REG_MAX_DATA_SIZE || !MakeValueName(name, stored)) {
-    return ERROR_INVALID_PARAMETER;
-  }
-  Locked locked;
-  if (locked.db == nullptr) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
-  store::Statement stmt(locked.db, kSetValue);
-  stmt.BindInt(1, id);
-  stmt.BindText(2, stored.name);
-  stmt.BindText(3, stored.fold);
+  store::Statement stmt(call.db(), kSetValue);
+  stmt.BindInt(1, call.id);
+  stmt.BindText(2, call.stored.name);
+  stmt.BindText(3, call.stored.fold);
   stmt.BindInt(4, type);
   stmt.BindBlob(5, data, size);
   if (stmt.Step() != SQLITE_DONE) {
     return ERROR_REGISTRY_IO_FAILED;
   }
-  return sqlite3_changes(locked.db) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  return sqlite3_changes(call.db()) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 LONG RegDeleteValueW(HKEY key, const WCHAR* name) {
-  int64_t id = KeyId(key);
-  StoredName stored;
-  if (id == 0) {
-    return ERROR_INVALID_HANDLE;
+  ValueCall call(key, name, ERROR_FILE_NOT_FOUND);
+  if (call.result != ERROR_SUCCESS) {
+    return call.result;
   }
-  if (!MakeValueName(name, stored)) {
-    return ERROR_FILE_NOT_FOUND;
-  }
-  Locked locked;
-  if (locked.db == nullptr) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
-  store::Transaction write(locked.db, true);
+  store::Transaction write(call.db(), true);
   if (!write.ok()) {
     return ERROR_REGISTRY_IO_FAILED;
   }
   {
-    store::Statement stmt(locked.db, kDeleteValue);
-    stmt.BindInt(1, id);
-    stmt.BindText(2, stored.fold);
+    store::Statement stmt(call.db(), kDeleteValue);
+    stmt.BindInt(1, call.id);
+    stmt.BindText(2, call.stored.fold);
     if (stmt.Step() != SQLITE_DONE) {
       return ERROR_REGISTRY_IO_FAILED;
     }
   }
-  if (sqlite3_changes(locked.db) == 0) {
-    return MissingItem(locked.db, id, ERROR_FILE_NOT_FOUND);
+  if (sqlite3_changes(call.db()) == 0) {
+    return MissingItem(call.db(), call.id, ERROR_FILE_NOT_FOUND);
   }
   return write.Commit() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
