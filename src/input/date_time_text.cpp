@@ -42,31 +42,37 @@ WString CutToBuffer(const std::u16string& text) {
   return result;
 }
 
+// The forms used when no picture is set.
+WString BuiltInDate(const SYSTEMTIME& time) {
+  WString text;
+  text.Format(u"%04d-%02d-%02d", time.wYear, time.wMonth, time.wDay);
+  return text;
+}
+
+WString BuiltInTime(const SYSTEMTIME& time) {
+  WString text;
+  text.Format(u"%02d:%02d:%02d", time.wHour, time.wMinute, time.wSecond);
+  return text;
+}
+
 }  // namespace
 
 WString DateText(const SYSTEMTIME& time, const WString& picture) {
-  WString text;
-  if (picture.IsEmpty()) {
-    text.Format(u"%04d-%02d-%02d", time.wYear, time.wMonth, time.wDay);
-    return text;
-  }
-  return CutToBuffer(ExpandWhole(GetDateFormatW, 0, time, picture.Text()));
+  return picture.IsEmpty() ? BuiltInDate(time)
+                           : CutToBuffer(ExpandWhole(GetDateFormatW, 0, time, picture.Text()));
 }
 
 WString TimeText(const SYSTEMTIME& time, const WString& picture) {
-  WString text;
-  if (picture.IsEmpty()) {
-    text.Format(u"%02d:%02d:%02d", time.wHour, time.wMinute, time.wSecond);
-    return text;
-  }
-  return CutToBuffer(ExpandWhole(GetTimeFormatW, 0, time, picture.Text()));
+  return picture.IsEmpty() ? BuiltInTime(time)
+                           : CutToBuffer(ExpandWhole(GetTimeFormatW, 0, time, picture.Text()));
 }
 
 WString DateTimeText(const SYSTEMTIME& time, const WString& picture) {
   WString text;
   if (picture.IsEmpty()) {
-    text.Format(u"%04d-%02d-%02d %02d:%02d:%02d", time.wYear, time.wMonth, time.wDay, time.wHour,
-                time.wMinute, time.wSecond);
+    text = BuiltInDate(time);
+    text.AppendChar(u' ');
+    text.Append(BuiltInTime(time));
     return text;
   }
   // The date pass leaves its output quoted: a clean time picture for the second pass.

@@ -241,42 +241,43 @@ void GetLocalTime(SYSTEMTIME* time) {
                      WORD(local.tm_sec),         WORD(now.tv_nsec / 1000000)};
 }
 
-int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, const WCHAR* picture,
-                   WCHAR* out, int outChars) {
+namespace {
+
+// One pass of GetDateFormatW or GetTimeFormatW: the given time or now, checked for the
+// pass; without a picture the locale's short form of the pass.
+int FormatPass(Pass pass, LCID locale, bool quoteFields, const SYSTEMTIME* time,
+               const WCHAR* picture, WCHAR* out, int outChars) {
   SYSTEMTIME t;
   if (time != nullptr) {
     t = *time;
   } else {
     GetLocalTime(&t);
   }
-  if (!KnownLocale(locale) || !ValidDate(t) || outChars < 0) {
+  const bool valid = pass == Pass::kDate ? ValidDate(t) : ValidTime(t);
+  if (!KnownLocale(locale) || !valid || outChars < 0) {
     return 0;
   }
   std::u16string shortFormat;
   if (picture == nullptr) {
-    shortFormat = FromQtPicture(FormatLocale().dateFormat(QLocale::ShortFormat));
+    const QLocale formats = FormatLocale();
+    shortFormat = FromQtPicture(pass == Pass::kDate ? formats.dateFormat(QLocale::ShortFormat)
+                                                    : formats.timeFormat(QLocale::ShortFormat));
     picture = shortFormat.c_str();
   }
-  return Deliver(Expand(picture, t, Pass::kDate, (flags & DATE_QUOTE_FIELDS) != 0), out, outChars);
+  return Deliver(Expand(picture, t, pass, quoteFields), out, outChars);
+}
+
+}  // namespace
+
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, const WCHAR* picture,
+                   WCHAR* out, int outChars) {
+  return FormatPass(Pass::kDate, locale, (flags & DATE_QUOTE_FIELDS) != 0, time, picture, out,
+                    outChars);
 }
 
 int GetTimeFormatW(LCID locale, DWORD, const SYSTEMTIME* time, const WCHAR* picture, WCHAR* out,
                    int outChars) {
-  SYSTEMTIME t;
-  if (time != nullptr) {
-    t = *time;
-  } else {
-    GetLocalTime(&t);
-  }
-  if (!KnownLocale(locale) || !ValidTime(t) || outChars < 0) {
-    return 0;
-  }
-  std::u16string shortFormat;
-  if (picture == nullptr) {
-    shortFormat = FromQtPicture(FormatLocale().timeFormat(QLocale::ShortFormat));
-    picture = shortFormat.c_str();
-  }
-  return Deliver(Expand(picture, t, Pass::kTime, false), out, outChars);
+  return FormatPass(Pass::kTime, locale, false, time, picture, out, outChars);
 }
 
 namespace platform {
