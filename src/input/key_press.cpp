@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr int16_t LAYOUT_DEFAULT = 0;
-constexpr int16_t LAYOUT_CALC = 2;
-constexpr int16_t LAYOUT_TEXT = 3;
-constexpr uint16_t ID_CALC_DISPLAY = 0x20;
 constexpr uint16_t VK_F24 = 0x87;
-constexpr uint16_t VK_HOME_KEY = 0x24;
-constexpr uint16_t VK_END_KEY = 0x23;
 
 bool InRange(uint16_t value, uint16_t first, uint16_t last) {
   return value >= first && value <= last;
@@ -94,7 +88,7 @@ void SendKeyEvents(CKeyboard& keyboard, KeyInfo& key, bool down, UINT flags, DWO
   bool ctrl = keyboard.IsKeyLatched(VK_CONTROL);
   bool alt = keyboard.IsKeyLatched(VK_MENU);
   if (down && InRange(code, VK_LEFT, VK_DOWN) && keyboard.IsAltGrLatched()) {
-    uint16_t target = code == VK_LEFT || code == VK_UP ? VK_HOME_KEY : VK_END_KEY;
+    uint16_t target = code == VK_LEFT || code == VK_UP ? VK_HOME : VK_END;
     if (code == VK_UP || code == VK_DOWN) {
       SendCtrlChord(target);
     } else {

@@ -20,6 +20,8 @@ constexpr uint16_t ID_TEXT_FIRST = 0x130;
 constexpr uint16_t ID_TEXT_LAST = 0x13F;
 constexpr uint16_t ID_DUPLICATE = 0x1000;  // written as 0x1000 + x; lives at 0x140 + x
 
+// The calculator layout's display, a key with the Space code.
+constexpr uint16_t ID_CALC_DISPLAY = 0x20;
 // Calculator codes (the virtual keys F13 and up outside the calculator layout).
 constexpr uint16_t ID_CALC_SQRT = 0x7C;
 constexpr uint16_t ID_CALC_RECIPROCAL = 0x7D;

@@ -26,6 +26,12 @@ constexpr int CUSTOM_ALT_ENTRIES = 256;
 constexpr int CUSTOM_TEXTS = 256;
 constexpr int CUSTOM_ALT_FILE_SIZE = CUSTOM_ALT_ENTRIES * 6;
 
+// Layouts that typing and painting treat specially, by number.
+constexpr int16_t LAYOUT_DEFAULT = 0;
+constexpr int16_t LAYOUT_NUMERIC = 1;
+constexpr int16_t LAYOUT_CALC = 2;
+constexpr int16_t LAYOUT_TEXT = 3;
+
 // Built-in definitions by screen class.
 constexpr int KEYBOARD_DEF_VGA = 915;
 constexpr int KEYBOARD_DEF_QVGA = 916;

@@ -29,10 +29,6 @@ constexpr int kFontLabel = 5;
 constexpr int kFontDisplay = 6;
 constexpr int kFontText = 7;
 
-constexpr int kLayoutDefault = 0;
-constexpr int kLayoutNumeric = 1;
-constexpr int kLayoutCalc = 2;
-
 // Everything one key's painting shares.
 struct KeyPaint {
   CKeyboard& keyboard;
@@ -83,7 +79,7 @@ void DrawChar(KeyPaint& p, char16_t ch, int font, const RECT& rect, UINT format)
 // their captions in the skin.
 bool CharactersFromSkin(const KeyPaint& p) {
   const int layout = p.keyboard.layoutIndex;
-  return p.keyboard.definitionType < 2 && (layout == kLayoutNumeric || layout == kLayoutCalc);
+  return p.keyboard.definitionType < 2 && (layout == LAYOUT_NUMERIC || layout == LAYOUT_CALC);
 }
 
 void PaintPressedImage(KeyPaint& p) {
@@ -335,7 +331,7 @@ void PaintContent(KeyPaint& p) {
     PaintHeldChar(p);
     return;
   }
-  if (kb.hiRes && kb.layoutIndex == kLayoutDefault &&
+  if (kb.hiRes && kb.layoutIndex == LAYOUT_DEFAULT &&
       (Globals.DispShiftChar || Globals.DispAltChar)) {
     PaintSeveralChars(p);
     return;
@@ -404,7 +400,7 @@ void PaintKey(CKeyboard& keyboard, uint16_t id, HDC offscreen, const RECT& area,
   SetTextColor(offscreen, p.text);
   UseFont(p, kFontPlain);
   PaintContent(p);
-  if (keyboard.layoutIndex == kLayoutCalc && key.code == VK_SPACE) {
+  if (keyboard.layoutIndex == LAYOUT_CALC && key.code == ID_CALC_DISPLAY) {
     PaintCalculatorDisplay(p);
   }
   if (held && !pressedImage) {
