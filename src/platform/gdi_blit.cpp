@@ -29,53 +29,34 @@ bool OpenSource(HDC src, int x, int y, int width, int height, Source& out) {
   return out.bitmap != nullptr;
 }
 
+// Clips a run of `length` pixels from `start` on one axis to 0 .. size; the run's start on
+// another surface (`other`, may be null) moves with it.
+void ClipAxis(int size, int& start, int& length, int* other) {
+  if (start < 0) {
+    if (other != nullptr) {
+      *other -= start;
+    }
+    length += start;
+    start = 0;
+  }
+  if (length > size - start) {
+    length = size - start;
+  }
+}
+
 // Clips a transfer of width x height from (sx, sy) to (dx, dy) to both surfaces.
 bool ClipTransfer(const Bitmap& dest, const Bitmap& src, int& dx, int& dy, int& sx, int& sy,
                   int& width, int& height) {
-  if (sx < 0) {
-    dx -= sx;
-    width += sx;
-    sx = 0;
-  }
-  if (sy < 0) {
-    dy -= sy;
-    height += sy;
-    sy = 0;
-  }
-  if (dx < 0) {
-    sx -= dx;
-    width += dx;
-    dx = 0;
-  }
-  if (dy < 0) {
-    sy -= dy;
-    height += dy;
-    dy = 0;
-  }
-  if (width > src.width - sx)
-    width = src.width - sx;
-  if (width > dest.width - dx)
-    width = dest.width - dx;
-  if (height > src.height - sy)
-    height = src.height - sy;
-  if (height > dest.height - dy)
-    height = dest.height - dy;
+  ClipAxis(src.width, sx, width, &dx);
+  ClipAxis(dest.width, dx, width, &sx);
+  ClipAxis(src.height, sy, height, &dy);
+  ClipAxis(dest.height, dy, height, &sy);
   return width > 0 && height > 0;
 }
 
 bool ClipRect(const Bitmap& surface, int& x, int& y, int& width, int& height) {
-  if (x < 0) {
-    width += x;
-    x = 0;
-  }
-  if (y < 0) {
-    height += y;
-    y = 0;
-  }
-  if (width > surface.width - x)
-    width = surface.width - x;
-  if (height > surface.height - y)
-    height = surface.height - y;
+  ClipAxis(surface.width, x, width, nullptr);
+  ClipAxis(surface.height, y, height, nullptr);
   return width > 0 && height > 0;
 }
 
