@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Spec {
+struct Field {
   bool leftAlign = false;
   bool zeroPad = false;
   int width = 0;
@@ -38,37 +38,37 @@ class Sink {
 
 // Writes `count` units produced by `unitAt`, padded to the field width.
 template <typename UnitAt>
-void PutField(Sink& sink, const Spec& spec, int count, UnitAt unitAt) {
-  int pad = spec.width > count ? spec.width - count : 0;
-  if (!spec.leftAlign)
+void PutField(Sink& sink, const Field& field, int count, UnitAt unitAt) {
+  int pad = field.width > count ? field.width - count : 0;
+  if (!field.leftAlign)
     sink.Repeat(u' ', pad);
   for (int i = 0; i < count; ++i)
     sink.Put(unitAt(i));
-  if (spec.leftAlign)
+  if (field.leftAlign)
     sink.Repeat(u' ', pad);
 }
 
-void PutWideText(Sink& sink, const Spec& spec, const char16_t* text) {
+void PutWideText(Sink& sink, const Field& field, const char16_t* text) {
   if (text == nullptr)
     text = u"(null)";
   int count = 0;
-  while (text[count] != 0 && (spec.precision < 0 || count < spec.precision))
+  while (text[count] != 0 && (field.precision < 0 || count < field.precision))
     ++count;
-  PutField(sink, spec, count, [text](int i) { return text[i]; });
+  PutField(sink, field, count, [text](int i) { return text[i]; });
 }
 
-void PutNarrowText(Sink& sink, const Spec& spec, const char* text) {
+void PutNarrowText(Sink& sink, const Field& field, const char* text) {
   if (text == nullptr)
     text = "(null)";
   int count = 0;
-  while (text[count] != 0 && (spec.precision < 0 || count < spec.precision))
+  while (text[count] != 0 && (field.precision < 0 || count < field.precision))
     ++count;
   // Narrow text is taken byte for byte as Latin-1, which covers the ASCII it carries.
-  PutField(sink, spec, count,
+  PutField(sink, field, count,
            [text](int i) { return char16_t(static_cast<unsigned char>(text[i])); });
 }
 
-void PutNumber(Sink& sink, const Spec& spec, uint64_t magnitude, bool negative, unsigned base,
+void PutNumber(Sink& sink, const Field& field, uint64_t magnitude, bool negative, unsigned base,
                bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char16_t buffer[32];
@@ -77,13 +77,13 @@ void PutNumber(Sink& sink, const Spec& spec, uint64_t magnitude, bool negative, 
     buffer[count++] = char16_t(digits[magnitude % base]);
     magnitude /= base;
   } while (magnitude != 0);
-  if (spec.precision == 0 && count == 1 && buffer[0] == u'0')
+  if (field.precision == 0 && count == 1 && buffer[0] == u'0')
     count = 0;
-  int minDigits = spec.precision > count ? spec.precision : count;
+  int minDigits = field.precision > count ? field.precision : count;
   int total = minDigits + (negative ? 1 : 0);
-  bool zeroFill = spec.zeroPad && !spec.leftAlign && spec.precision < 0;
-  int pad = spec.width > total ? spec.width - total : 0;
-  if (!spec.leftAlign && !zeroFill)
+  bool zeroFill = field.zeroPad && !field.leftAlign && field.precision < 0;
+  int pad = field.width > total ? field.width - total : 0;
+  if (!field.leftAlign && !zeroFill)
     sink.Repeat(u' ', pad);
   if (negative)
     sink.Put(u'-');
@@ -92,62 +92,62 @@ void PutNumber(Sink& sink, const Spec& spec, uint64_t magnitude, bool negative, 
   sink.Repeat(u'0', minDigits - count);
   for (int i = count - 1; i >= 0; --i)
     sink.Put(buffer[i]);
-  if (spec.leftAlign)
+  if (field.leftAlign)
     sink.Repeat(u' ', pad);
 }
 
 // Reads flags, width, precision and length from *p (just after the '%').
-Spec ParseSpec(const char16_t*& p, va_list& args) {
-  Spec spec;
+Field ParseField(const char16_t*& p, va_list& args) {
+  Field field;
   for (;; ++p) {
     if (*p == u'-') {
-      spec.leftAlign = true;
+      field.leftAlign = true;
     } else if (*p == u'0') {
-      spec.zeroPad = true;
+      field.zeroPad = true;
     } else {
       break;
     }
   }
   if (*p == u'*') {
-    spec.width = va_arg(args, int);
-    if (spec.width < 0) {
-      spec.leftAlign = true;
-      spec.width = -spec.width;
+    field.width = va_arg(args, int);
+    if (field.width < 0) {
+      field.leftAlign = true;
+      field.width = -field.width;
     }
     ++p;
   }
   while (*p >= u'0' && *p <= u'9')
-    spec.width = spec.width * 10 + (*p++ - u'0');
+    field.width = field.width * 10 + (*p++ - u'0');
   if (*p == u'.') {
     ++p;
-    spec.precision = 0;
+    field.precision = 0;
     if (*p == u'*') {
-      spec.precision = va_arg(args, int);
+      field.precision = va_arg(args, int);
       ++p;
     }
     while (*p >= u'0' && *p <= u'9')
-      spec.precision = spec.precision * 10 + (*p++ - u'0');
+      field.precision = field.precision * 10 + (*p++ - u'0');
   }
   while (*p == u'l' || *p == u'h') {
     if (*p == u'l')
-      spec.longArg = true;
+      field.longArg = true;
     ++p;
   }
-  if (spec.width > 4096)
-    spec.width = 4096;
-  return spec;
+  if (field.width > 4096)
+    field.width = 4096;
+  return field;
 }
 
-void PutSigned(Sink& sink, const Spec& spec, va_list& args) {
-  int64_t value = spec.longArg ? int64_t(va_arg(args, long)) : int64_t(va_arg(args, int));
+void PutSigned(Sink& sink, const Field& field, va_list& args) {
+  int64_t value = field.longArg ? int64_t(va_arg(args, long)) : int64_t(va_arg(args, int));
   uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-  PutNumber(sink, spec, magnitude, value < 0, 10, false);
+  PutNumber(sink, field, magnitude, value < 0, 10, false);
 }
 
-void PutUnsigned(Sink& sink, const Spec& spec, va_list& args, unsigned base, bool upper) {
+void PutUnsigned(Sink& sink, const Field& field, va_list& args, unsigned base, bool upper) {
   uint64_t value =
-      spec.longArg ? uint64_t(va_arg(args, unsigned long)) : uint64_t(va_arg(args, unsigned int));
-  PutNumber(sink, spec, value, false, base, upper);
+      field.longArg ? uint64_t(va_arg(args, unsigned long)) : uint64_t(va_arg(args, unsigned int));
+  PutNumber(sink, field, value, false, base, upper);
 }
 
 }  // namespace
@@ -171,31 +171,31 @@ int FormatWideV(char16_t* out, int capacity, const char16_t* format, va_list arg
       ++p;
       continue;
     }
-    Spec spec = ParseSpec(p, ap);
+    Field field = ParseField(p, ap);
     switch (*p) {
       case u's':
-        PutWideText(sink, spec, va_arg(ap, const char16_t*));
+        PutWideText(sink, field, va_arg(ap, const char16_t*));
         break;
       case u'S':
-        PutNarrowText(sink, spec, va_arg(ap, const char*));
+        PutNarrowText(sink, field, va_arg(ap, const char*));
         break;
       case u'c': {
         char16_t ch = char16_t(va_arg(ap, int));
-        PutField(sink, spec, 1, [ch](int) { return ch; });
+        PutField(sink, field, 1, [ch](int) { return ch; });
         break;
       }
       case u'd':
       case u'i':
-        PutSigned(sink, spec, ap);
+        PutSigned(sink, field, ap);
         break;
       case u'u':
-        PutUnsigned(sink, spec, ap, 10, false);
+        PutUnsigned(sink, field, ap, 10, false);
         break;
       case u'x':
-        PutUnsigned(sink, spec, ap, 16, false);
+        PutUnsigned(sink, field, ap, 16, false);
         break;
       case u'X':
-        PutUnsigned(sink, spec, ap, 16, true);
+        PutUnsigned(sink, field, ap, 16, true);
         break;
       case 0:
         va_end(ap);

@@ -22,19 +22,19 @@ constexpr COLORREF kIconMaskColour = 0xFFFFFF;
 // Menu bars taller than this get the large icons.
 constexpr int32_t kSmallMenuBarLimit = 32;
 
-struct IconListSpec {
+struct IconStrip {
   int cx;
   int cy;
   int bitmapId;
 };
-constexpr IconListSpec kWideSmall = {32, 16, 102};
-constexpr IconListSpec kNarrowSmall = {16, 16, 101};
-constexpr IconListSpec kWideLarge = {64, 32, 104};
-constexpr IconListSpec kNarrowLarge = {32, 32, 103};
+constexpr IconStrip kWideSmall = {32, 16, 102};
+constexpr IconStrip kNarrowSmall = {16, 16, 101};
+constexpr IconStrip kWideLarge = {64, 32, 104};
+constexpr IconStrip kNarrowLarge = {32, 32, 103};
 
-HIMAGELIST CreateIconList(const IconListSpec& spec) {
-  HIMAGELIST list = ImageList_Create(spec.cx, spec.cy, ILC_MASK, 1, 1);
-  HBITMAP bitmap = LoadBitmapW(ModuleInstance, spec.bitmapId);
+HIMAGELIST CreateIconList(const IconStrip& strip) {
+  HIMAGELIST list = ImageList_Create(strip.cx, strip.cy, ILC_MASK, 1, 1);
+  HBITMAP bitmap = LoadBitmapW(ModuleInstance, strip.bitmapId);
   if (list != nullptr && bitmap != nullptr) {
     ImageList_AddMasked(list, bitmap, kIconMaskColour);
   }
