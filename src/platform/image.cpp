@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QString>
+#include <cstring>
 #include <new>
 
 #include "platform/gdi_qt.h"
@@ -47,9 +48,8 @@ class CallbackDevice : public QIODevice {
   bool done_ = false;
 };
 
-bool IsSupportedFormat(const QByteArray& format) {
-  return format == "bmp" || format == "jpeg" || format == "jpg" || format == "gif" ||
-         format == "png";
+bool StartsWith(const uint8_t* head, size_t size, const char* magic, size_t magicSize) {
+  return size >= magicSize && std::memcmp(head, magic, magicSize) == 0;
 }
 
 bool WithinLimits(const QSize& size, const platform::ImageDecodeRequest& request) {
@@ -83,9 +83,16 @@ HBITMAP DecodeImage(const ImageDecodeRequest& request, int* width, int* height) 
   if (!device.open(QIODevice::ReadOnly)) {
     return nullptr;
   }
-  QImageReader reader(&device);
-  reader.setDecideFormatFromContent(true);
-  if (!reader.canRead() || !IsSupportedFormat(reader.format())) {
+  // Naming the format keeps Qt from asking every image plugin it has (loading each) to guess.
+  const QByteArray head = device.peek(8);
+  const char* format =
+      ImageFormatOfBytes(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
+  if (format == nullptr) {
+    return nullptr;
+  }
+  QImageReader reader(&device, format);
+  reader.setAutoDetectImageFormat(false);
+  if (!reader.canRead()) {
     return nullptr;
   }
   const QSize announced = reader.size();
@@ -112,6 +119,20 @@ HBITMAP DecodeImage(const ImageDecodeRequest& request, int* width, int* height) 
       *height = image.height();
   }
   return bitmap;
+}
+
+const char* ImageFormatOfBytes(const uint8_t* head, size_t size) {
+  if (head == nullptr)
+    return nullptr;
+  if (StartsWith(head, size, "BM", 2))
+    return "bmp";
+  if (StartsWith(head, size, "\x89PNG\r\n\x1a\n", 8))
+    return "png";
+  if (StartsWith(head, size, "GIF87a", 6) || StartsWith(head, size, "GIF89a", 6))
+    return "gif";
+  if (StartsWith(head, size, "\xff\xd8\xff", 3))
+    return "jpeg";
+  return nullptr;
 }
 
 ImageFile* OpenImageFile(const WCHAR* path) {

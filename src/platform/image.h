@@ -2,6 +2,7 @@
 // Picture decoding (BMP, JPEG, GIF, PNG) into display-compatible bitmaps, and PNG output.
 // The decoder pulls its input through a read callback, so files and in-memory resources
 // stream through the same path.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -23,6 +24,10 @@ struct ImageDecodeRequest {
 // transparent parts laid over white. nullptr for anything that is not a whole, valid BMP,
 // JPEG, GIF or PNG picture within the size limits; width and height get its size.
 HBITMAP DecodeImage(const ImageDecodeRequest& request, int* width, int* height);
+
+// The format the picture's first bytes name: "bmp", "png", "gif", "jpeg", or nullptr for
+// any other. Qt's readers given a format load no image plugin but the one they need.
+const char* ImageFormatOfBytes(const uint8_t* head, size_t size);
 
 // A file opened for the decoder: existing regular files only, read-only.
 struct ImageFile;
