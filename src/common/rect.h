@@ -15,7 +15,9 @@ struct POINT {
   int32_t y;
 };
 
-inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool IsRectEmpty(const RECT& r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
 
 inline bool PtInRect(const RECT& r, POINT p) {
   return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
@@ -25,7 +27,9 @@ inline void SetRect(RECT& r, int32_t left, int32_t top, int32_t right, int32_t b
   r = RECT{left, top, right, bottom};
 }
 
-inline void SetRectEmpty(RECT& r) { r = RECT{0, 0, 0, 0}; }
+inline void SetRectEmpty(RECT& r) {
+  r = RECT{0, 0, 0, 0};
+}
 
 inline void OffsetRect(RECT& r, int32_t dx, int32_t dy) {
   r.left += dx;

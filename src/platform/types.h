@@ -38,9 +38,15 @@ constexpr BOOL FALSE = 0;
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
+constexpr BYTE GetRValue(COLORREF c) {
+  return BYTE(c);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+  return BYTE(c >> 8);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+  return BYTE(c >> 16);
+}
 
 // COM result codes.
 constexpr HRESULT S_OK = 0;
@@ -54,5 +60,9 @@ constexpr HRESULT E_INVALIDARG = int32_t(0x80070057u);
 constexpr HRESULT CLASS_E_NOAGGREGATION = int32_t(0x80040110u);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = int32_t(0x80040111u);
 constexpr HRESULT SELFREG_E_CLASS = int32_t(0x80040201u);
-inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline bool FAILED(HRESULT hr) { return hr < 0; }
+inline bool SUCCEEDED(HRESULT hr) {
+  return hr >= 0;
+}
+inline bool FAILED(HRESULT hr) {
+  return hr < 0;
+}
