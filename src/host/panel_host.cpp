@@ -13,8 +13,27 @@ namespace {
 
 constexpr WCHAR kPanelClass[] = u"TavornSipPanel";
 
+// True when the input method's window, shown, covers all of `area` of the panel.
+bool CoveredByChild(HWND panel, const RECT& area) {
+  HWND child = GetWindow(panel, GW_CHILD);
+  RECT childRect, panelRect;
+  if (child == nullptr || !IsWindowVisible(child) || !GetWindowRect(child, &childRect) ||
+      !GetWindowRect(panel, &panelRect)) {
+    return false;
+  }
+  OffsetRect(childRect, -panelRect.left, -panelRect.top);
+  RECT both;
+  return IntersectRect(both, area, childRect) && EqualRect(both, area);
+}
+
 LRESULT PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
+    // What the keyboard covers is never seen: the panel then needs no picture of its own.
+    RECT update;
+    if (GetUpdateRect(hwnd, &update, FALSE) && CoveredByChild(hwnd, update)) {
+      ValidateRect(hwnd, nullptr);
+      return 0;
+    }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (dc != nullptr)

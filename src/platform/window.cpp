@@ -62,7 +62,7 @@ RECT ClientArea(HWND hwnd) {
   return RECT{0, 0, hwnd->rect.right - hwnd->rect.left, hwnd->rect.bottom - hwnd->rect.top};
 }
 
-void ResizeImage(HWND hwnd) {
+void AllocateImage(HWND hwnd) {
   RECT client = ClientArea(hwnd);
   int width = std::max(client.right, 1);
   int height = std::max(client.bottom, 1);
@@ -71,6 +71,13 @@ void ResizeImage(HWND hwnd) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   hwnd->image = image;
+}
+
+// A window gets its image when it first paints (a panel hidden behind its child never
+// does); from then on the image follows the window's size.
+void ResizeImage(HWND hwnd) {
+  if (!hwnd->image.isNull())
+    AllocateImage(hwnd);
 }
 
 void AddToUpdate(HWND hwnd, const RECT& area, bool erase) {
@@ -129,6 +136,11 @@ void CollectPainting(HWND hwnd, std::vector<HWND>& out) {
 }
 
 }  // namespace
+
+void EnsureWindowImage(HWND hwnd) {
+  if (hwnd->image.isNull())
+    AllocateImage(hwnd);
+}
 
 bool IsLiveWindow(HWND hwnd) {
   if (hwnd == nullptr)

@@ -33,7 +33,7 @@ struct HWND__ {
   bool destroying = false;
   RECT update{};  // empty when the window is valid
   bool updateErase = false;
-  QImage image;  // what the window shows; WM_PAINT draws into it
+  QImage image;  // what the window shows; WM_PAINT draws into it (null before the first)
   HDC paintDC = nullptr;
   QPointer<QWidget> widget;  // none without a Qt application
 };
@@ -57,6 +57,9 @@ void SchedulePendingPaints();
 // Timer side (window_timer.cpp).
 void KillWindowTimers(HWND hwnd);
 void ForgetCapture(HWND hwnd);
+
+// Gives the window its image (white, of its client size) if it has none yet.
+void EnsureWindowImage(HWND hwnd);
 
 // Paint device contexts over a window's image (window_paint.cpp).
 HDC AcquirePaintDC(HWND hwnd);

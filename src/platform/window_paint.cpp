@@ -7,6 +7,7 @@ namespace platform {
 
 HDC AcquirePaintDC(HWND hwnd) {
   ReleasePaintDC(hwnd);
+  EnsureWindowImage(hwnd);
   hwnd->paintDC = CreateImageDC(&hwnd->image);
   return hwnd->paintDC;
 }

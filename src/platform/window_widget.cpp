@@ -39,7 +39,10 @@ class ShownWindow : public QWidget {
     if (!IsLiveWindow(hwnd_))
       return;
     QPainter painter(this);
-    painter.drawImage(event->rect(), hwnd_->image, event->rect());
+    if (hwnd_->image.isNull())
+      painter.fillRect(event->rect(), Qt::white);  // never painted: what a new image shows
+    else
+      painter.drawImage(event->rect(), hwnd_->image, event->rect());
     painter.end();
     if (paintPending_ && paintObserver != nullptr) {
       paintPending_ = false;

@@ -8,6 +8,7 @@
 #include "platform/metrics.h"
 #include "platform/sysstring.h"
 #include "platform/window.h"
+#include "platform/window_qt.h"
 #include "server/com_server.h"
 #include "session_fixture.h"
 
@@ -80,6 +81,25 @@ TEST_F(PanelHostTest, ShowingDocksThePanelAtTheBottomAboveTheMenuBar) {
     EXPECT_FALSE(host.Visible());
     host.Stop();
   }
+}
+
+// The keyboard covers the whole panel, so the panel never paints and has no image; the
+// keyboard's image is its own size.
+TEST_F(PanelHostTest, APanelCoveredByTheKeyboardNeedsNoPictureOfItsOwn) {
+  RecordingSink sink;
+  PanelHost host(&sink, nullptr);
+  std::string error;
+  ASSERT_TRUE(host.Start(kTavornClassIdText, &error)) << error;
+  host.Show();
+  platform::DispatchPendingPaints();
+  RECT keyboard{};
+  GetClientRect(host.KeyboardWindow(), &keyboard);
+  EXPECT_EQ(platform::WindowImage(host.KeyboardWindow()).size(),
+            QSize(keyboard.right, keyboard.bottom));
+  EXPECT_TRUE(platform::WindowImage(host.Panel()).isNull());
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(host.Panel(), &update, FALSE));  // validated all the same
+  host.Stop();
 }
 
 TEST_F(PanelHostTest, SetImInfoResizesThePanelKeepingItsBottomEdge) {

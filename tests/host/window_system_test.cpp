@@ -138,6 +138,8 @@ TEST_F(WindowSystem, GeometryOfChildAndTopLevel) {
   SetWindowPos(keys, nullptr, 0, 0, 240, 80, SWP_NOMOVE | SWP_NOZORDER);
   ASSERT_TRUE(GetClientRect(keys, &r));
   EXPECT_TRUE(EqualRect(r, RECT{0, 0, 240, 80}));
+  InvalidateRect(keys, nullptr, TRUE);
+  UpdateWindow(keys);
   EXPECT_EQ(platform::WindowImage(keys).size(), QSize(240, 80));
 }
 
@@ -151,7 +153,6 @@ TEST_F(WindowSystem, SizesAndPositionsAreBounded) {
   RECT r;
   ASSERT_TRUE(GetClientRect(huge, &r));
   EXPECT_TRUE(EqualRect(r, RECT{0, 0, 8192, 8192}));
-  EXPECT_EQ(platform::WindowImage(huge).size(), QSize(8192, 8192));
   ASSERT_TRUE(GetWindowRect(huge, &r));
   EXPECT_EQ(r.left, -kMax);
   EXPECT_EQ(r.top, 434 + kMax);
@@ -169,13 +170,28 @@ TEST_F(WindowSystem, SizesAndPositionsAreBounded) {
     SetWindowPos(huge, nullptr, 0x7FFFFFFF, -0x7FFFFFFF, c.width, c.height, SWP_NOZORDER);
     ASSERT_TRUE(GetClientRect(huge, &r));
     EXPECT_TRUE(EqualRect(r, c.client)) << c.width << "x" << c.height;
-    QSize image = platform::WindowImage(huge).size();
-    EXPECT_EQ(image, QSize(std::max(int(c.client.right), 1), std::max(int(c.client.bottom), 1)));
     ASSERT_TRUE(GetWindowRect(huge, &r));
     EXPECT_EQ(r.left, kMax);
     EXPECT_EQ(r.top, 434 - kMax);
   }
   DestroyWindow(huge);
+}
+
+// The image comes with the first paint (a window that never paints costs none), is as
+// large as the client area, and then follows the size.
+TEST_F(WindowSystem, ImageComesWithTheFirstPaintAndFollowsTheSize) {
+  HWND late =
+      CreateWindow(kKeysClass, u"", WS_CHILD, 0, 0, 9000, 40, panel, nullptr, nullptr, nullptr);
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(platform::WindowImage(late).isNull());
+  SetWindowPos(late, nullptr, 0, 0, 300, 50, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(platform::WindowImage(late).isNull());
+  InvalidateRect(late, nullptr, TRUE);
+  UpdateWindow(late);
+  EXPECT_EQ(platform::WindowImage(late).size(), QSize(300, 50));
+  SetWindowPos(late, nullptr, 0, 0, 20000, 0, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(platform::WindowImage(late).size(), QSize(8192, 1));
+  DestroyWindow(late);
 }
 
 TEST_F(WindowSystem, ShowingDoesNotDependOnTheParentButVisibilityDoes) {
