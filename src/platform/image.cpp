@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -153,6 +154,14 @@ ImageFile* OpenImageFile(const WCHAR* path) {
     return nullptr;
   }
   return file;
+}
+
+uint32_t ReadImageBytes(void* user, uint8_t* buffer, uint32_t capacity) {
+  auto* bytes = static_cast<ImageBytes*>(user);
+  const size_t count = std::min<size_t>(capacity, bytes->size - bytes->position);
+  std::memcpy(buffer, bytes->data + bytes->position, count);
+  bytes->position += count;
+  return uint32_t(count);
 }
 
 uint32_t ReadImageFile(void* user, uint8_t* buffer, uint32_t capacity) {

@@ -35,6 +35,14 @@ ImageFile* OpenImageFile(const WCHAR* path);
 uint32_t ReadImageFile(void* file, uint8_t* buffer, uint32_t capacity);  // an ImageFile*
 void CloseImageFile(ImageFile* file);
 
+// Bytes in memory (a resource) for the decoder.
+struct ImageBytes {
+  const uint8_t* data;
+  size_t size;
+  size_t position = 0;
+};
+uint32_t ReadImageBytes(void* bytes, uint8_t* buffer, uint32_t capacity);  // an ImageBytes*
+
 // Writes the bitmap as a PNG file, replacing the file only once the whole picture is
 // written. False when the bitmap or the file cannot be used.
 bool SaveBitmapPng(HBITMAP bitmap, const WCHAR* path);

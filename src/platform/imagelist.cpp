@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi_qt.h"
+#include "platform/image.h"
 #include "platform/imagelist_qt.h"
 #include "platform/resources.h"
 
@@ -123,11 +124,14 @@ HBITMAP LoadBitmapW(HINSTANCE instance, int id) {
   if (data == nullptr || size == 0 || size > size_t(INT32_MAX)) {
     return nullptr;
   }
-  QImage image;
-  if (!image.loadFromData(data, int(size))) {  // BMP, or PNG for drawn pictures
-    return nullptr;
-  }
-  return platform::CreateBitmapFromImage(image);
+  // BMP, or PNG for drawn pictures; the decoder loads only the reader of that format.
+  platform::ImageBytes bytes{data, size};
+  platform::ImageDecodeRequest request;
+  request.read = platform::ReadImageBytes;
+  request.user = &bytes;
+  int width = 0;
+  int height = 0;
+  return platform::DecodeImage(request, &width, &height);
 }
 
 namespace platform {

@@ -1,6 +1,5 @@
 // Decoding one picture, from a file or a "PNG" resource, into a display-compatible bitmap.
 #include <algorithm>
-#include <cstring>
 
 #include "common/wstring.h"
 #include "platform/gdi.h"
@@ -94,20 +93,6 @@ struct SkinImage {
     return true;
   }
 
-  struct ResourceReader {
-    size_t position;
-    size_t total;
-    const unsigned char* data;
-  };
-
-  static uint32_t ReadResource(void* user, uint8_t* buffer, uint32_t capacity) {
-    auto* reader = static_cast<ResourceReader*>(user);
-    const size_t count = std::min<size_t>(capacity, reader->total - reader->position);
-    std::memcpy(buffer, reader->data + reader->position, count);
-    reader->position += count;
-    return uint32_t(count);
-  }
-
   bool DecodeResource(HMODULE module, int id) {
     if (decoded != nullptr && resourceModule == module && resourceId == id) {
       return true;
@@ -121,8 +106,8 @@ struct SkinImage {
     if (data == nullptr) {
       return false;
     }
-    ResourceReader reader{0, size, data};
-    if (!Decode(ReadResource, &reader)) {
+    platform::ImageBytes bytes{data, size};
+    if (!Decode(platform::ReadImageBytes, &bytes)) {
       return false;
     }
     fileName = WString();
