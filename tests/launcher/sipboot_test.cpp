@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,33 +22,6 @@ namespace {
 
 constexpr char kSelectTavorn[] = "select {8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}";
 constexpr char16_t kTavornId[] = u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}";
-
-// Keeps the store and the socket of this process in a folder of its own in the build tree
-// (ctest runs the cases side by side), also when the binary is run by hand. sipboot
-// inherits the environment.
-class PrivateHome : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string base = std::string(TAVORN_BINARY_DIR) + "/test-home";
-    home_ = base + "/launcher_tests-" + std::to_string(getpid());
-    std::string run = home_ + "/run";
-    mkdir(base.c_str(), 0700);
-    mkdir(home_.c_str(), 0700);
-    mkdir(run.c_str(), 0700);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-
- private:
-  std::string home_;
-};
-const auto* const kHome = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
 void SetStartUp(DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;

@@ -2,44 +2,14 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/registry.h"
 
 namespace {
-
-// Keeps the store, the log and the documents of this process in a folder of its own in
-// the build tree: ctest runs the cases of one program side by side, and each empties the
-// store it works on. Also when the binary is run by hand.
-class PrivateHome : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string base = std::string(TAVORN_BINARY_DIR) + "/test-home";
-    home_ = base + "/server_tests-" + std::to_string(getpid());
-    mkdir(base.c_str(), 0700);
-    mkdir(home_.c_str(), 0700);
-    mkdir((home_ + "/run").c_str(), 0700);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (home_ + "/Documents").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home_ + "/run").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-
- private:
-  std::string home_;
-};
-const auto* const kHome = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
 template <typename Fn>
 Fn Lookup(void* handle, const char* name) {
