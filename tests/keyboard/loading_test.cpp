@@ -216,4 +216,21 @@ TEST_F(KeyboardTest, DebugLogLines) {
   EXPECT_FALSE(Has(lines, "CKeyboard::LoadKeyboardMap - end"));
 }
 
+// The LAYOUT line shows the 8-bit name and its two wide copies alike: all three are read as
+// code page 1252, where 0x80 is the euro sign and 0x9F is Y with diaeresis.
+TEST_F(KeyboardTest, LayoutLogLineDecodesTheNameThroughTheCodePage) {
+  Put("LAYOUT/VGA/Euro/keyboard.def",
+      "LAYOUT 0x0 0 \x80\x9F\xE9 0 0 480 180 20 0 0\r\n"
+      "0 0x41 0 1 2 3 4\r\n");
+  std::string saved = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
+  setenv("XDG_STATE_HOME", (dir / "state").string().c_str(), 1);
+  Globals.Debug = 1;
+  InitKeyboard(true, u"Euro");
+  Globals.Debug = 0;
+  setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  std::vector<std::string> lines = LogLines(dir / "state" / "tavorn" / "tavorn.txt");
+  EXPECT_TRUE(Has(lines, "LAYOUT: 0 \u20AC\u0178\u00E9 \u20AC\u0178\u00E9 \u20AC\u0178\u00E9"));
+  EXPECT_EQ(Narrow(kb->definition.layouts[0].name), "\u20AC\u0178\u00E9");
+}
+
 }  // namespace
