@@ -52,6 +52,24 @@ TEST_F(KeyboardTest, NamesThatAreNotOneFileNameNameNoFile) {
   EXPECT_EQ(kb->GetKey(0x67).rect, R(0, 20, 60, 53));
 }
 
+// Stored names of another case than their folder or file reach it, as on the handheld.
+TEST_F(KeyboardTest, NamesOfAnyCaseFindTheirFiles) {
+  InstallSampleData();
+  namespace fs = std::filesystem;
+  fs::rename(dir / "LAYOUT/VGA/Pad", dir / "LAYOUT/VGA/PAD");
+  fs::rename(dir / "LANGUAGE/German.map", dir / "LANGUAGE/German.MAP");
+  Put("CustomText.TXT", std::string("\xFF\xFE") + std::string("x\0", 2));
+  InitKeyboard(true, u"pad", u"german", u"FRENCH");
+  EXPECT_EQ(kb->definition.layoutCount, 2);
+  EXPECT_EQ(kb->GetKey(0x67).rect, R(0, 20, 60, 53));
+  EXPECT_EQ(Narrow(kb->languageMaps[0].displayName), "DE");
+  EXPECT_EQ(Narrow(kb->languageMaps[1].displayName), "FR");
+  EXPECT_EQ(Narrow(kb->GetCustomText(0)), "x");
+  kb->SetCustomText(1, u"y");  // written back into the file that was read
+  EXPECT_FALSE(Exists("customtext.txt"));
+  EXPECT_TRUE(Exists("CustomText.TXT"));
+}
+
 TEST_F(KeyboardTest, SetLayoutChoosesAndReportsSizeChanges) {
   InitKeyboard(true);
   EXPECT_FALSE(kb->SetLayout(-1));
