@@ -189,55 +189,50 @@ struct PixelGlyph {
   const char* rows[6];
 };
 
-// Letters and digits 3 pixels wide and 5 high; lower case 4 high, c 2 wide.
+struct FontEntry {
+  char16_t ch;
+  PixelGlyph glyph;
+};
+
+// Letters and digits 3 pixels wide and 5 high; s and c are lower case, c 2 wide.
+// clang-format off
+constexpr FontEntry kFont[] = {
+    {u'0', {{"###", "#.#", "#.#", "#.#", "###"}}},
+    {u'1', {{".#.", "##.", ".#.", ".#.", "###"}}},
+    {u'2', {{"##.", "..#", ".#.", "#..", "###"}}},
+    {u'3', {{"###", "..#", ".##", "..#", "###"}}},
+    {u'4', {{"#.#", "#.#", "###", "..#", "..#"}}},
+    {u'5', {{"###", "#..", "##.", "..#", "##."}}},
+    {u'6', {{".##", "#..", "###", "#.#", "###"}}},
+    {u'7', {{"###", "..#", "..#", ".#.", ".#."}}},
+    {u'8', {{"###", "#.#", "###", "#.#", "###"}}},
+    {u'9', {{"###", "#.#", "###", "..#", "##."}}},
+    {u'E', {{"###", "#..", "##.", "#..", "###"}}},
+    {u'F', {{"###", "#..", "##.", "#..", "#.."}}},
+    {u's', {{"...", ".##", "#..", "..#", "##."}}},
+    {u'c', {{"..", "##", "#.", "#.", "##"}}},
+};
+
+// The pictures of the four Ctrl shortcut keys (icons 13 to 16).
+constexpr PixelGlyph kShortcutPictures[] = {
+    {{"#.#.#.#", ".......", "#.....#", ".......", "#.#.#.#"}},                // select all
+    {{"####..", "#..#..", "#.####", "###..#", "..#..#", "..####"}},           // copy
+    {{"..##..", "##..##", "#....#", "#....#", "#....#", "######"}},           // paste
+    {{".#...#.", "..#.#..", "...#...", "###.###", "#.#.#.#", "###.###"}},     // cut
+};
+// clang-format on
+
 PixelGlyph FontGlyph(char16_t ch) {
-  switch (ch) {
-    case u'0':
-      return {{"###", "#.#", "#.#", "#.#", "###"}};
-    case u'1':
-      return {{".#.", "##.", ".#.", ".#.", "###"}};
-    case u'2':
-      return {{"##.", "..#", ".#.", "#..", "###"}};
-    case u'3':
-      return {{"###", "..#", ".##", "..#", "###"}};
-    case u'4':
-      return {{"#.#", "#.#", "###", "..#", "..#"}};
-    case u'5':
-      return {{"###", "#..", "##.", "..#", "##."}};
-    case u'6':
-      return {{".##", "#..", "###", "#.#", "###"}};
-    case u'7':
-      return {{"###", "..#", "..#", ".#.", ".#."}};
-    case u'8':
-      return {{"###", "#.#", "###", "#.#", "###"}};
-    case u'9':
-      return {{"###", "#.#", "###", "..#", "##."}};
-    case u'E':
-      return {{"###", "#..", "##.", "#..", "###"}};
-    case u'F':
-      return {{"###", "#..", "##.", "#..", "#.."}};
-    case u's':
-      return {{"...", ".##", "#..", "..#", "##."}};
-    case u'c':
-      return {{"..", "##", "#.", "#.", "##"}};
-    default:
-      return {{"."}};
+  for (const FontEntry& entry : kFont) {
+    if (entry.ch == ch)
+      return entry.glyph;
   }
+  return {{"."}};
 }
 
 PixelGlyph RowPicture(int index) {
-  switch (index) {
-    case kSelectAll:  // a dotted frame
-      return {{"#.#.#.#", ".......", "#.....#", ".......", "#.#.#.#"}};
-    case kCopy:  // two overlapping pages
-      return {{"####..", "#..#..", "#.####", "###..#", "..#..#", "..####"}};
-    case kPaste:  // a clipboard
-      return {{"..##..", "##..##", "#....#", "#....#", "#....#", "######"}};
-    case kCut:  // scissors
-      return {{".#...#.", "..#.#..", "...#...", "###.###", "#.#.#.#", "###.###"}};
-    default:
-      return {{"."}};
-  }
+  return index >= kSelectAll && index <= kCut ? kShortcutPictures[index - kSelectAll]
+                                              : PixelGlyph{{"."}};
 }
 
 int GlyphWidth(const PixelGlyph& g) {
