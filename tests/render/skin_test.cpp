@@ -4,7 +4,7 @@
 #include <QDir>
 #include <algorithm>
 
-#include "platform/gdi_qt.h"
+#include "platform/gdi/gdi_qt.h"
 #include "render/render.h"
 #include "render_fixture.h"
 #include "settings/globals.h"
