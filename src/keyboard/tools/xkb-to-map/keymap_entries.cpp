@@ -18,16 +18,14 @@ struct KeyPosition {
 // The typing keys of a PC keyboard. LSGT, the key between left Shift and Z on ISO
 // keyboards, gets the id Windows gives it (VK_OEM_102).
 constexpr KeyPosition kPositions[] = {
-    {"TLDE", 0xC0}, {"AE01", 0x31}, {"AE02", 0x32}, {"AE03", 0x33}, {"AE04", 0x34},
-    {"AE05", 0x35}, {"AE06", 0x36}, {"AE07", 0x37}, {"AE08", 0x38}, {"AE09", 0x39},
-    {"AE10", 0x30}, {"AE11", 0xBD}, {"AE12", 0xBB}, {"AD01", 0x51}, {"AD02", 0x57},
-    {"AD03", 0x45}, {"AD04", 0x52}, {"AD05", 0x54}, {"AD06", 0x59}, {"AD07", 0x55},
-    {"AD08", 0x49}, {"AD09", 0x4F}, {"AD10", 0x50}, {"AD11", 0xDB}, {"AD12", 0xDD},
-    {"BKSL", 0xDC}, {"AC01", 0x41}, {"AC02", 0x53}, {"AC03", 0x44}, {"AC04", 0x46},
-    {"AC05", 0x47}, {"AC06", 0x48}, {"AC07", 0x4A}, {"AC08", 0x4B}, {"AC09", 0x4C},
-    {"AC10", 0xBA}, {"AC11", 0xDE}, {"LSGT", 0xE2}, {"AB01", 0x5A}, {"AB02", 0x58},
-    {"AB03", 0x43}, {"AB04", 0x56}, {"AB05", 0x42}, {"AB06", 0x4E}, {"AB07", 0x4D},
-    {"AB08", 0xBC}, {"AB09", 0xBE}, {"AB10", 0xBF},
+    {"TLDE", 0xC0}, {"AE01", 0x31}, {"AE02", 0x32}, {"AE03", 0x33}, {"AE04", 0x34}, {"AE05", 0x35},
+    {"AE06", 0x36}, {"AE07", 0x37}, {"AE08", 0x38}, {"AE09", 0x39}, {"AE10", 0x30}, {"AE11", 0xBD},
+    {"AE12", 0xBB}, {"AD01", 0x51}, {"AD02", 0x57}, {"AD03", 0x45}, {"AD04", 0x52}, {"AD05", 0x54},
+    {"AD06", 0x59}, {"AD07", 0x55}, {"AD08", 0x49}, {"AD09", 0x4F}, {"AD10", 0x50}, {"AD11", 0xDB},
+    {"AD12", 0xDD}, {"BKSL", 0xDC}, {"AC01", 0x41}, {"AC02", 0x53}, {"AC03", 0x44}, {"AC04", 0x46},
+    {"AC05", 0x47}, {"AC06", 0x48}, {"AC07", 0x4A}, {"AC08", 0x4B}, {"AC09", 0x4C}, {"AC10", 0xBA},
+    {"AC11", 0xDE}, {"LSGT", 0xE2}, {"AB01", 0x5A}, {"AB02", 0x58}, {"AB03", 0x43}, {"AB04", 0x56},
+    {"AB05", 0x42}, {"AB06", 0x4E}, {"AB07", 0x4D}, {"AB08", 0xBC}, {"AB09", 0xBE}, {"AB10", 0xBF},
 };
 
 constexpr uint16_t kLeftOfZ = 0xE2;
@@ -180,14 +178,16 @@ void FoldLeftOfZ(std::vector<GeneratedEntry>& entries) {
   GeneratedEntry* leftOfEnter = FindEntry(entries, kLeftOfEnter);
   if (leftOfZ == nullptr || leftOfEnter == nullptr || leftOfZ->empty)
     return;
-  const bool unique = (leftOfZ->normal != 0 && !GivenByAnotherKey(entries, kLeftOfZ, leftOfZ->normal)) ||
-                      (leftOfZ->shifted != 0 && !GivenByAnotherKey(entries, kLeftOfZ, leftOfZ->shifted));
+  const bool unique =
+      (leftOfZ->normal != 0 && !GivenByAnotherKey(entries, kLeftOfZ, leftOfZ->normal)) ||
+      (leftOfZ->shifted != 0 && !GivenByAnotherKey(entries, kLeftOfZ, leftOfZ->shifted));
   if (!unique || GivesAscii(*leftOfEnter, 2) || GivesAscii(*leftOfEnter, 3))
     return;
   leftOfEnter->alt = leftOfZ->normal;
   leftOfEnter->altShifted = leftOfZ->shifted;
   leftOfEnter->altFlags = leftOfZ->normalFlags & ~kLetter;
-  leftOfEnter->deadLevels = uint8_t((leftOfEnter->deadLevels & 0x3) | ((leftOfZ->deadLevels & 0x3) << 2));
+  leftOfEnter->deadLevels =
+      uint8_t((leftOfEnter->deadLevels & 0x3) | ((leftOfZ->deadLevels & 0x3) << 2));
   leftOfEnter->empty = false;
   if (leftOfEnter->code == 0)
     leftOfEnter->code = kLeftOfEnter;

@@ -18,7 +18,7 @@ struct GeneratedEntry {
   uint16_t altShifted = 0;
   uint16_t altFlags = 0;
   uint8_t deadLevels = 0;  // bit n: the character of level n + 1 is a dead key
-  bool empty = false;  // the layout gives the key no character: written as an unpressable key
+  bool empty = false;      // the layout gives the key no character: written as an unpressable key
 };
 
 // Compiles the keymap of `layout` and `variant` (evdev rules, pc105) in `context` and gives

@@ -49,7 +49,8 @@ void AddLayout(const xmlNode* layoutNode, std::vector<XkbLayout>& layouts) {
   if (variants == nullptr)
     return;
   for (const xmlNode* node = variants->children; node != nullptr; node = node->next) {
-    const xmlNode* variantItem = IsElement(node, "variant") ? FirstChild(node, "configItem") : nullptr;
+    const xmlNode* variantItem =
+        IsElement(node, "variant") ? FirstChild(node, "configItem") : nullptr;
     if (variantItem == nullptr)
       continue;
     XkbLayout variant{base.layout, ChildText(variantItem, "name"),
@@ -67,8 +68,8 @@ void AddLayout(const xmlNode* layoutNode, std::vector<XkbLayout>& layouts) {
 
 bool ReadLayoutList(const std::string& path, std::vector<XkbLayout>& layouts, std::string& error) {
   // No network, no external entities, no DTD loading: the file is read as it stands.
-  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                       XML_PARSE_NOWARNING);
+  xmlDoc* doc =
+      xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) {
     error = "cannot read " + path;
     return false;

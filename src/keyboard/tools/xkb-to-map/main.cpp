@@ -102,7 +102,8 @@ std::set<std::string> NamesIn(const std::string& folder) {
 
 // File names from the descriptions; the options compare language names without regard to
 // case, so a name that only differs in case from an earlier one gets the XKB name added.
-std::vector<Job> PlanJobs(const std::vector<XkbLayout>& layouts, const std::set<std::string>& kept) {
+std::vector<Job> PlanJobs(const std::vector<XkbLayout>& layouts,
+                          const std::set<std::string>& kept) {
   std::vector<Job> jobs;
   std::set<std::string> taken;
   for (const XkbLayout& layout : layouts) {
@@ -120,9 +121,8 @@ std::vector<Job> PlanJobs(const std::vector<XkbLayout>& layouts, const std::set<
 }
 
 xkb_context* NewContext(const std::string& xkbRoot) {
-  xkb_context* context =
-      xkb_context_new(static_cast<xkb_context_flags>(
-          XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+  xkb_context* context = xkb_context_new(static_cast<xkb_context_flags>(
+      XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
   if (context != nullptr && xkb_context_include_path_append(context, xkbRoot.c_str()) != 1) {
     xkb_context_unref(context);
     return nullptr;
