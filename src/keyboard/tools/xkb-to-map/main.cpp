@@ -100,10 +100,13 @@ std::set<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// File names from the descriptions; the options compare language names without regard to
-// case, so a name that only differs in case from an earlier one gets the XKB name added.
-std::vector<Job> PlanJobs(const std::vector<XkbLayout>& layouts,
-                          const std::set<std::string>& kept) {
+// File names from the descriptions. The options compare language names without regard to
+// case; where two descriptions meet, a layout's own name goes before a variant's, then the
+// XKB names decide, and the later one gets its XKB name added.
+std::vector<Job> PlanJobs(std::vector<XkbLayout> layouts, const std::set<std::string>& kept) {
+  std::stable_sort(layouts.begin(), layouts.end(), [](const XkbLayout& a, const XkbLayout& b) {
+    return a.variant.empty() && !b.variant.empty();
+  });
   std::vector<Job> jobs;
   std::set<std::string> taken;
   for (const XkbLayout& layout : layouts) {
