@@ -32,8 +32,10 @@ void WriteFile(const fs::path& path, const std::string& text) {
 // Runs the tool with `args` (and environment assignments first); its exit status, with
 // standard error in `err`.
 int RunTool(const std::string& args, std::string* err = nullptr, const std::string& env = "") {
-  const std::string errFile = fs::temp_directory_path() / ("xkb-to-map-" + std::to_string(getpid()));
-  const int status = std::system((env + " " + kTool + " " + args + " >/dev/null 2>" + errFile).c_str());
+  const std::string errFile =
+      fs::temp_directory_path() / ("xkb-to-map-" + std::to_string(getpid()));
+  const int status =
+      std::system((env + " " + kTool + " " + args + " >/dev/null 2>" + errFile).c_str());
   if (err != nullptr)
     *err = ReadFile(errFile);
   fs::remove(errFile);
@@ -75,7 +77,10 @@ TEST(XkbToMapNames, DisplayNameIsTheShortDescriptionInCapitals) {
   EXPECT_EQ(DisplayName({"de", "", "German", "de"}), "DE");
   EXPECT_EQ(DisplayName({"us", "chr", "Cherokee", "chr"}), "CHR");
   EXPECT_EQ(DisplayName({"ru", "", "Russian", ""}), "RU");  // no short description
-  EXPECT_EQ(DisplayName({"x", "", "X", "a b\xC3\xA9" "cdefghijklmnopqrst"}), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(DisplayName({"x", "", "X",
+                         "a b\xC3\xA9"
+                         "cdefghijklmnopqrst"}),
+            "ABCDEFGHIJKLMNO");
 }
 
 // A rules listing of our own: names, collisions, a layout that does not compile, the
@@ -135,7 +140,8 @@ TEST(XkbToMapRun, WritesOneMapPerLayoutAndVariantOfTheList) {
                                           "German.map", "Mine.map", "german cz(qwerty).map"}));
   const std::string german = ReadFile(dir / "out" / "German.map");
   EXPECT_TRUE(HasLine(german, "DISP DE"));
-  EXPECT_TRUE(HasLine(german, "0 0x059 0x05A 0x007A 0x005A 0x03 0x2190 0x00A5 0x01"));  // z, sends Z
+  EXPECT_TRUE(
+      HasLine(german, "0 0x059 0x05A 0x007A 0x005A 0x03 0x2190 0x00A5 0x01"));  // z, sends Z
   EXPECT_TRUE(HasLine(german, "0 0x0C0 0x0C0 0x005E 0x00B0 0x05 0x2032 0x2033 0x01"));  // dead ^
   // The < > of the key left of Z, which the built-in keyboard lacks, on AltGr of the # key.
   EXPECT_TRUE(HasLine(german, "0 0x0DC 0x0DC 0x0023 0x0027 0x01 0x003C 0x003E 0x01"));
@@ -161,9 +167,11 @@ TEST(XkbToMapRun, SystemLayoutsGiveTheSameBytesEveryTime) {
   const fs::path dir = fs::path(TAVORN_BINARY_DIR) / "test-data" / "xkb-to-map-twice";
   fs::remove_all(dir);
   ASSERT_EQ(RunTool("--out " + (dir / "a").string() + " --jobs 2"), 0);
-  ASSERT_EQ(RunTool("--out " + (dir / "b").string() + " --jobs 3", nullptr,
-                    "XKB_DEFAULT_LAYOUT=ru XKB_DEFAULT_OPTIONS=caps:swapescape XKB_CONFIG_ROOT=/nonexistent"),
-            0);
+  ASSERT_EQ(
+      RunTool(
+          "--out " + (dir / "b").string() + " --jobs 3", nullptr,
+          "XKB_DEFAULT_LAYOUT=ru XKB_DEFAULT_OPTIONS=caps:swapescape XKB_CONFIG_ROOT=/nonexistent"),
+      0);
   const auto first = MapsIn(dir / "a");
   EXPECT_GE(first.size(), 150u);
   EXPECT_TRUE(first == MapsIn(dir / "b"));
@@ -189,8 +197,8 @@ TEST_F(KeyboardTest, EveryGeneratedMapReadsAsWritten) {
       if (!line.empty() && line.back() == '\r')
         line.pop_back();
       unsigned v[9] = {};
-      const int count = std::sscanf(line.c_str(), "%x %x %x %x %x %x %x %x %x", &v[0], &v[1],
-                                    &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
+      const int count = std::sscanf(line.c_str(), "%x %x %x %x %x %x %x %x %x", &v[0], &v[1], &v[2],
+                                    &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
       if (line.empty() || line[0] == '#' || line[0] == 'D')
         continue;
       ASSERT_TRUE(count == 9 || count == 2) << file.path() << ": " << line;
