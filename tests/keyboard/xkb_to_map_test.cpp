@@ -159,6 +159,8 @@ TEST(XkbToMapRun, BadArgumentsAndAMissingListFail) {
   std::string err;
   EXPECT_EQ(RunTool("--rules-xml /nonexistent.xml --out /tmp/x", &err), 1);
   EXPECT_NE(err.find("cannot read /nonexistent.xml"), std::string::npos) << err;
+  EXPECT_EQ(RunTool("--xkb-root /nonexistent --out /tmp/x", &err), 1);
+  EXPECT_NE(err.find("cannot use the XKB data in /nonexistent"), std::string::npos) << err;
 }
 
 // The system's XKB data, twice, the second time with an environment that would change a

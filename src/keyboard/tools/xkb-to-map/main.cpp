@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -214,6 +215,12 @@ int main(int argc, char** argv) {
                  "[--jobs N]\n");
     return 2;
   }
+  xkb_context* probe = NewContext(options.xkbRoot);
+  if (probe == nullptr) {
+    std::fprintf(stderr, "xkb-to-map: cannot use the XKB data in %s\n", options.xkbRoot.c_str());
+    return 1;
+  }
+  xkb_context_unref(probe);
   std::vector<XkbLayout> layouts;
   std::string error;
   if (!ReadLayoutList(options.rulesXml, layouts, error)) {
