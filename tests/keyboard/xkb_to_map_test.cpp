@@ -181,7 +181,7 @@ TEST(XkbToMapRun, SystemLayoutsGiveTheSameBytesEveryTime) {
 }
 
 // Every generated map, read by the keyboard: each entry line lands in layout 0 and at the
-// duplicate id, and the language key gets a name.
+// duplicate id, no two keys send the same code, and the language key gets a name.
 TEST_F(KeyboardTest, EveryGeneratedMapReadsAsWritten) {
   const fs::path folder = fs::path(TAVORN_BINARY_DIR) / "bin" / "LANGUAGE";
   size_t maps = 0;
@@ -194,6 +194,7 @@ TEST_F(KeyboardTest, EveryGeneratedMapReadsAsWritten) {
     ASSERT_TRUE(kb->LoadKeyboardMap(Wide(file.path().string()).c_str(), map));
     EXPECT_NE(map.displayName[0], 0) << file.path();
     std::istringstream lines(text);
+    std::set<unsigned> codes;
     std::string line;
     while (std::getline(lines, line)) {
       if (!line.empty() && line.back() == '\r')
@@ -204,6 +205,7 @@ TEST_F(KeyboardTest, EveryGeneratedMapReadsAsWritten) {
       if (line.empty() || line[0] == '#' || line[0] == 'D')
         continue;
       ASSERT_TRUE(count == 9 || count == 2) << file.path() << ": " << line;
+      EXPECT_TRUE(count == 2 || codes.insert(v[2]).second) << file.path() << ": " << line;
       for (unsigned id : {v[1], v[1] + 0x140}) {
         const MapEntry& e = map.entries[0][id];
         EXPECT_EQ((std::vector<unsigned>{e.code, e.normal, e.shifted, e.normalFlags, e.alt,

@@ -3,6 +3,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -114,12 +115,67 @@ uint16_t PairFlags(Character first, Character second, bool letter) {
   return flags;
 }
 
-// What the key sends as a virtual key: a Latin letter key sends its letter, wherever the
-// layout puts it (so Ctrl+Z is Z on a German keyboard too); every other key its place.
-uint16_t KeyCode(uint16_t id, char16_t normal) {
-  if (normal >= u'a' && normal <= u'z')
-    return uint16_t(normal - u'a' + u'A');
-  return id;
+// The keys of a US keyboard by their unshifted character, for a key whose own place is
+// sent by another key.
+struct UsKey {
+  char16_t character;
+  uint16_t id;
+};
+constexpr UsKey kUsKeys[] = {
+    {u'`', 0xC0}, {u'-', 0xBD},  {u'=', 0xBB}, {u'[', 0xDB}, {u']', 0xDD}, {u'\\', 0xDC},
+    {u';', 0xBA}, {u'\'', 0xDE}, {u',', 0xBC}, {u'.', 0xBE}, {u'/', 0xBF},
+};
+
+uint16_t LetterCode(char16_t c) {
+  return c >= u'a' && c <= u'z' ? uint16_t(c - u'a' + u'A') : 0;
+}
+
+uint16_t DigitCode(const GeneratedEntry& e) {
+  for (char16_t c : {e.normal, e.shifted}) {
+    if (c >= u'0' && c <= u'9')
+      return c;
+  }
+  return 0;
+}
+
+uint16_t UsKeyCode(char16_t c) {
+  for (const UsKey& key : kUsKeys) {
+    if (key.character == c)
+      return key.id;
+  }
+  return 0;
+}
+
+// What each key sends as a virtual key, one code per key: a Latin letter key sends its
+// letter wherever the layout puts it (Ctrl+Z is Z on a German keyboard too), a key with a
+// digit that digit, every other key its place; a key whose place another key sends takes
+// the US key of its character, or else a place no key sends.
+void AssignCodes(std::vector<GeneratedEntry>& entries) {
+  std::set<uint16_t> taken;
+  const auto claim = [&](GeneratedEntry& e, uint16_t code) {
+    if (code == 0 || e.code != 0 || taken.count(code) != 0)
+      return;
+    e.code = code;
+    taken.insert(code);
+  };
+  for (GeneratedEntry& e : entries) {
+    if (!e.empty)
+      claim(e, LetterCode(e.normal));
+  }
+  for (GeneratedEntry& e : entries) {
+    if (!e.empty)
+      claim(e, DigitCode(e));
+  }
+  for (GeneratedEntry& e : entries) {
+    if (e.empty)
+      continue;
+    claim(e, e.id);
+    claim(e, UsKeyCode(e.normal));
+    for (const KeyPosition& position : kPositions)
+      claim(e, position.id);
+    if (e.code == 0)
+      e.code = e.id;  // more keys than places: cannot happen with one key per place
+  }
 }
 
 GeneratedEntry ReadKey(xkb_keymap* keymap, xkb_keycode_t key, uint16_t id, bool greek) {
@@ -137,7 +193,6 @@ GeneratedEntry ReadKey(xkb_keymap* keymap, xkb_keycode_t key, uint16_t id, bool 
   for (int i = 0; i < 4; ++i)
     entry.deadLevels |= level[i].dead ? uint8_t(1u << i) : 0;
   entry.empty = entry.normalFlags == 0 && entry.altFlags == 0;
-  entry.code = entry.empty ? 0 : KeyCode(id, entry.normal);
   return entry;
 }
 
@@ -176,7 +231,7 @@ bool GivesAscii(const GeneratedEntry& e, int level) {
 void FoldLeftOfZ(std::vector<GeneratedEntry>& entries) {
   const GeneratedEntry* leftOfZ = FindEntry(entries, kLeftOfZ);
   GeneratedEntry* leftOfEnter = FindEntry(entries, kLeftOfEnter);
-  if (leftOfZ == nullptr || leftOfEnter == nullptr || leftOfZ->empty)
+  if (leftOfZ == nullptr || leftOfEnter == nullptr || leftOfZ->empty || leftOfEnter->empty)
     return;
   const bool unique =
       (leftOfZ->normal != 0 && !GivenByAnotherKey(entries, kLeftOfZ, leftOfZ->normal)) ||
@@ -188,9 +243,6 @@ void FoldLeftOfZ(std::vector<GeneratedEntry>& entries) {
   leftOfEnter->altFlags = leftOfZ->normalFlags & ~kLetter;
   leftOfEnter->deadLevels =
       uint8_t((leftOfEnter->deadLevels & 0x3) | ((leftOfZ->deadLevels & 0x3) << 2));
-  leftOfEnter->empty = false;
-  if (leftOfEnter->code == 0)
-    leftOfEnter->code = kLeftOfEnter;
 }
 
 }  // namespace
@@ -209,8 +261,9 @@ bool ReadKeymapEntries(xkb_context* context, const std::string& layout, const st
     entries.push_back(ReadKey(keymap, key, position.id, greek));
   }
   xkb_keymap_unref(keymap);
-  FoldLeftOfZ(entries);
   std::sort(entries.begin(), entries.end(),
             [](const GeneratedEntry& a, const GeneratedEntry& b) { return a.id < b.id; });
+  AssignCodes(entries);
+  FoldLeftOfZ(entries);
   return true;
 }
