@@ -1,15 +1,14 @@
 // siphost: the input panel host. See README.md for the commands.
-#include <QApplication>
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
-#include "host/desktop_session.h"
+#include "host/host_main.h"
 #include "host/module_loader.h"
-#include "host/script_session.h"
 #include "platform/control/sip_socket.h"
 
 namespace {
@@ -53,50 +52,31 @@ int Request(const std::string& request) {
   return 1;
 }
 
-bool ParseScreen(const std::string& text, ScriptOptions* options) {
-  int w = 0, h = 0, m = 0;
-  char extra = 0;
-  int fields = std::sscanf(text.c_str(), "%dx%d+%d%c", &w, &h, &m, &extra);
-  if (fields == 2)
-    m = 0;
-  if ((fields != 2 && fields != 3) || w < 1 || h < 1 || m < 0 || w > 10000 || h > 10000 || m >= h) {
-    return false;
-  }
-  options->screenWidth = w;
-  options->screenHeight = h;
-  options->menuBarHeight = m;
-  return true;
-}
-
-int Script(int argc, char** argv, int& argcQt, char** argvQt) {
-  ScriptOptions options;
-  std::string file;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--script" && i + 1 < argc) {
-      file = argv[++i];
-    } else if (a == "--screen" && i + 1 < argc) {
-      if (!ParseScreen(argv[++i], &options)) {
-        std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
-        return 2;
-      }
-    } else {
-      return Usage();
-    }
-  }
-  if (file.empty())
-    return Usage();
-  // Scripted sessions never need a display.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argcQt, argvQt);
-  if (file == "-")
-    return RunScript(std::cin, "-", options, std::cout, std::cerr);
-  std::ifstream in(file);
-  if (!in) {
-    std::cerr << "siphost: cannot read " << file << '\n';
+// Opens the host library found through this program's library path (the same folder as its
+// other libraries) and runs the host; Qt is loaded only here.
+int RunHost(int argc, char** argv) {
+  void* library = dlopen(kSiphostHostLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    std::cerr << "siphost: cannot load the host: " << dlerror() << '\n';
     return 1;
   }
-  return RunScript(in, file, options, std::cout, std::cerr);
+  auto entry = reinterpret_cast<int (*)(int, char**)>(dlsym(library, kSiphostHostEntry));
+  if (entry == nullptr) {
+    std::cerr << "siphost: " << kSiphostHostLibrary << " has no " << kSiphostHostEntry << '\n';
+    return 1;
+  }
+  // The library stays loaded: Qt's clean-up at exit runs code inside it.
+  return entry(argc, argv);
+}
+
+// A second siphost only asks the running one; true when it did.
+bool AskRunningHost(bool optionsOnly) {
+  std::string reply;
+  const char* request = optionsOnly ? "options" : "show";
+  if (platform::SendSipHostRequest(request, &reply) != platform::SipRequestResult::kDone)
+    return false;
+  std::cerr << "siphost: already running; asked it to " << request << '\n';
+  return true;
 }
 
 bool HasDisplay() {
@@ -107,9 +87,9 @@ bool HasDisplay() {
 
 }  // namespace
 
+// Everything a client does, and the choice whether to be the host, happens before any Qt
+// library is loaded.
 int main(int argc, char** argv) {
-  int argcQt = 1;
-  char* argvQt[] = {argv[0], nullptr};
   if (argc >= 2) {
     std::string first = argv[1];
     if (first == "--register" || first == "--unregister") {
@@ -124,29 +104,25 @@ int main(int argc, char** argv) {
     if (first == "--locate")
       return argc == 3 ? Request(std::string("locate ") + argv[2]) : Usage();
     if (first == "--script")
-      return Script(argc, argv, argcQt, argvQt);
+      return RunHost(argc, argv);
     if (first == "--help" || first == "-h") {
       std::cout << kUsage;
       return 0;
     }
   }
-  DesktopOptions options;
+  bool optionsOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--pad") {
-      options.withPad = true;
-    } else if (a == "--report-first-paint") {
-      options.reportFirstPaint = true;
-    } else if (a == "--options") {
-      options.optionsOnly = true;
-    } else {
+    if (a == "--options")
+      optionsOnly = true;
+    else if (a != "--pad" && a != "--report-first-paint")
       return Usage();
-    }
   }
   if (!HasDisplay()) {
     std::cerr << "siphost: no display (siphost --script runs a session without one)\n";
     return 1;
   }
-  QApplication app(argcQt, argvQt);
-  return RunDesktop(options);
+  if (AskRunningHost(optionsOnly))
+    return 0;
+  return RunHost(argc, argv);
 }

@@ -1,0 +1,93 @@
+// The host side of siphost: the Qt application for a desktop or a scripted session.
+#include "host/host_main.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "host/desktop_session.h"
+#include "host/script_session.h"
+
+namespace {
+
+constexpr char kUsage[] = "usage: siphost [--pad] [--report-first-paint] [--options]\n"
+                          "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
+
+int Usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+bool ParseScreen(const std::string& text, ScriptOptions* options) {
+  int w = 0, h = 0, m = 0;
+  char extra = 0;
+  int fields = std::sscanf(text.c_str(), "%dx%d+%d%c", &w, &h, &m, &extra);
+  if (fields == 2)
+    m = 0;
+  if ((fields != 2 && fields != 3) || w < 1 || h < 1 || m < 0 || w > 10000 || h > 10000 || m >= h) {
+    return false;
+  }
+  options->screenWidth = w;
+  options->screenHeight = h;
+  options->menuBarHeight = m;
+  return true;
+}
+
+int Script(int argc, char** argv, int& argcQt, char** argvQt) {
+  ScriptOptions options;
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--script" && i + 1 < argc) {
+      file = argv[++i];
+    } else if (a == "--screen" && i + 1 < argc) {
+      if (!ParseScreen(argv[++i], &options)) {
+        std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
+        return 2;
+      }
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty())
+    return Usage();
+  // Scripted sessions never need a display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argcQt, argvQt);
+  if (file == "-")
+    return RunScript(std::cin, "-", options, std::cout, std::cerr);
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << "siphost: cannot read " << file << '\n';
+    return 1;
+  }
+  return RunScript(in, file, options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(int argc,
+                                                                               char** argv) {
+  int argcQt = 1;
+  char* argvQt[] = {argv[0], nullptr};
+  if (argc >= 2 && std::string(argv[1]) == "--script")
+    return Script(argc, argv, argcQt, argvQt);
+  DesktopOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--pad") {
+      options.withPad = true;
+    } else if (a == "--report-first-paint") {
+      options.reportFirstPaint = true;
+    } else if (a == "--options") {
+      options.optionsOnly = true;
+    } else {
+      return Usage();
+    }
+  }
+  QApplication app(argcQt, argvQt);
+  return RunDesktop(options);
+}
