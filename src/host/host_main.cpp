@@ -13,8 +13,9 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: siphost [--pad] [--report-first-paint] [--options]\n"
-                          "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
+constexpr char kUsage[] =
+    "usage: siphost [--pad] [--report-first-paint] [--options]\n"
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
 
 int Usage() {
   std::cerr << kUsage;
