@@ -117,6 +117,15 @@ std::string LocateKeyOnScreen(PanelHost& host, const std::string& idText) {
          std::to_string(window.top + (key.top + key.bottom) / 2);
 }
 
+// XTest on the application's own X connection: no second connection to open, and the fake
+// keys travel in order with the panel's own requests.
+std::unique_ptr<DeliverySink> OpenXTestSink(std::string* error) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 != nullptr && x11->display() != nullptr)
+    return XTestSink::Attach(x11->display(), error);
+  return XTestSink::Open(error);
+}
+
 std::unique_ptr<QSystemTrayIcon> CreateTray(PanelHost& host, QMenu& menu) {
   if (!QSystemTrayIcon::isSystemTrayAvailable())
     return nullptr;
@@ -183,7 +192,7 @@ int RunDesktop(const DesktopOptions& options) {
     pad = ownPad.get();
     sink = std::move(ownPad);
   } else {
-    sink = XTestSink::Open(&error);
+    sink = OpenXTestSink(&error);
     if (sink == nullptr) {
       std::cerr << "siphost: " << error << " (siphost --pad types into its own text pad)\n";
       platform::CloseSipHostSocket(listenFd);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "host/desktop_session.h"
@@ -68,6 +69,21 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
   return RunScript(in, file, options, std::cout, std::cerr);
 }
 
+// siphost is the input method of its own panel: Qt's input-context plugins (and the session
+// bus connection some make) are not loaded. The setting applies while the application object
+// is made; programs siphost starts later see the user's own.
+std::unique_ptr<QApplication> MakeDesktopApplication(int& argc, char** argv) {
+  const char* previous = std::getenv("QT_IM_MODULE");
+  std::string saved = previous != nullptr ? previous : "";
+  setenv("QT_IM_MODULE", "none", 1);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  if (previous != nullptr)
+    setenv("QT_IM_MODULE", saved.c_str(), 1);
+  else
+    unsetenv("QT_IM_MODULE");
+  return app;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(int argc,
@@ -89,6 +105,6 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
       return Usage();
     }
   }
-  QApplication app(argcQt, argvQt);
+  std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
   return RunDesktop(options);
 }

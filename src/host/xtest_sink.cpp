@@ -10,24 +10,42 @@
 
 #include "host/vk_keysyms.h"
 
+bool XTestSink::HasXTest(Display* display, std::string* error) {
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+    *error = "the X server has no XTest extension";
+    return false;
+  }
+  // Our fake events must not be held back while another client grabs the server.
+  XTestGrabControl(display, True);
+  return true;
+}
+
 std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     *error = "cannot open the X display";
     return nullptr;
   }
-  int eventBase, errorBase, major, minor;
-  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+  if (!HasXTest(display, error)) {
     XCloseDisplay(display);
-    *error = "the X server has no XTest extension";
     return nullptr;
   }
-  // Our fake events must not be held back while another client grabs the server.
-  XTestGrabControl(display, True);
-  return std::unique_ptr<XTestSink>(new XTestSink(display));
+  return std::unique_ptr<XTestSink>(new XTestSink(display, true));
 }
 
-XTestSink::XTestSink(_XDisplay* display) : display_(display) {
+std::unique_ptr<XTestSink> XTestSink::Attach(Display* display, std::string* error) {
+  if (display == nullptr) {
+    *error = "cannot open the X display";
+    return nullptr;
+  }
+  if (!HasXTest(display, error))
+    return nullptr;
+  return std::unique_ptr<XTestSink>(new XTestSink(display, false));
+}
+
+XTestSink::XTestSink(_XDisplay* display, bool ownsDisplay)
+    : display_(display), ownsDisplay_(ownsDisplay) {
   LoadKeymap();
 }
 
@@ -39,7 +57,8 @@ XTestSink::~XTestSink() {
     XChangeKeyboardMapping(display_, int(keycode), symsPerKeycode_, none.data(), 1);
   }
   XSync(display_, False);
-  XCloseDisplay(display_);
+  if (ownsDisplay_)
+    XCloseDisplay(display_);
 }
 
 void XTestSink::LoadKeymap() {
