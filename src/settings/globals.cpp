@@ -1,6 +1,9 @@
 // The settings record: defaults, loading from and storing to the registry.
 #include "settings/globals.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/module.h"
 #include "settings/debug_log.h"
@@ -46,6 +49,76 @@ GlobalSettings DefaultGlobals() {
   return record;
 }
 
+// A stored value in the form WriteGlobals gives it: its type and bytes.
+struct StoredForm {
+  bool known = false;  // false: never read or written here, or the store did not answer
+  DWORD type = REG_NONE;
+  std::vector<uint8_t> bytes;
+
+  bool operator==(const StoredForm&) const = default;
+};
+
+// Values 0 to kSettingFieldCount - 1 are the table's settings, then the custom texts.
+int StoredValueCount() {
+  return kSettingFieldCount + FN_TEXT_COUNT;
+}
+
+// What each value held when this process last read or wrote it. WriteGlobals stores only
+// the values whose form in the record differs, so a value that another process changed
+// meanwhile, and this one did not, keeps that change.
+std::vector<StoredForm>& LastStored() {
+  static std::vector<StoredForm> forms(static_cast<size_t>(StoredValueCount()));
+  return forms;
+}
+
+const char16_t* StoredValueName(int index) {
+  return index < kSettingFieldCount ? kSettingFields[index].name
+                                    : FnTextValueName(index - kSettingFieldCount);
+}
+
+const WString* TextOf(const GlobalSettings& record, int index) {
+  if (index >= kSettingFieldCount) {
+    return &record.FnText[index - kSettingFieldCount];
+  }
+  const SettingField& field = kSettingFields[index];
+  return field.kind == SettingKind::Text ? &(record.*field.text) : nullptr;
+}
+
+StoredForm FormInRecord(const GlobalSettings& record, int index) {
+  StoredForm form;
+  form.known = true;
+  if (const WString* text = TextOf(record, index)) {
+    form.type = REG_SZ;
+    for (int i = 0; i <= text->Length(); ++i) {
+      char16_t unit = text->CharAt(i);  // 0 past the end: the terminating NUL
+      form.bytes.push_back(uint8_t(unit & 0xFF));
+      form.bytes.push_back(uint8_t(unit >> 8));
+    }
+    return form;
+  }
+  DWORD value = NumberOf(record, kSettingFields[index]);
+  form.type = REG_DWORD;
+  form.bytes = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  return form;
+}
+
+void RememberStored(RegKey& key, int index) {
+  StoredForm& form = LastStored()[size_t(index)];
+  LONG rc = key.ReadStored(StoredValueName(index), form.type, form.bytes);
+  // A missing value is known to be missing: its form differs from every written one.
+  form.known = rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+  if (rc != ERROR_SUCCESS) {
+    form.type = REG_NONE;
+    form.bytes.clear();
+  }
+}
+
+void ForgetStored() {
+  for (StoredForm& form : LastStored()) {
+    form = StoredForm{};
+  }
+}
+
 void ReadSettings(RegKey& key, GlobalSettings& record) {
   for (int i = 0; i < kSettingFieldCount; ++i) {
     const SettingField& field = kSettingFields[i];
@@ -54,23 +127,37 @@ void ReadSettings(RegKey& key, GlobalSettings& record) {
     } else {
       StoreNumber(record, field, key.ReadDword(field.name, DefaultOf(field, record)));
     }
+    RememberStored(key, i);
   }
   for (int slot = 0; slot < FN_TEXT_COUNT; ++slot) {
     record.FnText[slot] = key.ReadString(FnTextValueName(slot));
+    RememberStored(key, kSettingFieldCount + slot);
   }
 }
 
-void WriteSettings(RegKey& key, const GlobalSettings& record) {
-  for (int i = 0; i < kSettingFieldCount; ++i) {
-    const SettingField& field = kSettingFields[i];
-    if (field.kind == SettingKind::Text) {
-      key.WriteString(field.name, (record.*field.text).Text());
-    } else {
-      key.WriteDword(field.name, NumberOf(record, field));
-    }
+bool WriteValue(RegKey& key, const GlobalSettings& record, int index) {
+  if (const WString* text = TextOf(record, index)) {
+    return key.WriteString(StoredValueName(index), text->Text());
   }
-  for (int slot = 0; slot < FN_TEXT_COUNT; ++slot) {
-    key.WriteString(FnTextValueName(slot), record.FnText[slot].Text());
+  return key.WriteDword(StoredValueName(index), NumberOf(record, kSettingFields[index]));
+}
+
+// Writes the values whose form in the record differs from the one last seen; the indexes
+// of those written go to `written`.
+void WriteChangedSettings(RegKey& key, const GlobalSettings& record, std::vector<int>& written) {
+  std::vector<StoredForm>& last = LastStored();
+  for (int i = 0; i < StoredValueCount(); ++i) {
+    StoredForm form = FormInRecord(record, i);
+    if (last[size_t(i)] == form) {
+      continue;
+    }
+    // Individual write failures are ignored; the value is written again next time.
+    if (WriteValue(key, record, i)) {
+      last[size_t(i)] = std::move(form);
+      written.push_back(i);
+    } else {
+      last[size_t(i)] = StoredForm{};
+    }
   }
 }
 
@@ -97,16 +184,24 @@ GlobalSettings Globals = DefaultGlobals();
 
 void ResetGlobals() {
   Globals = DefaultGlobals();
+  ForgetStored();
 }
 
 int ReadGlobals() {
   DebugPrint(u"ReadGlobals - begin");
   {
+    // One transaction: the settings come from one moment of the store, never half of
+    // another process's WriteGlobals, and no other reader takes the same RefreshFlag.
+    platform::RegistryBatch batch;
     RegKey key(HKEY_LOCAL_MACHINE, Globals.SettingsKey);
     // Read, then reset at once: each change signal is consumed by the first reader.
     Globals.RefreshFlag = int32_t(key.ReadDword(kRefreshFlagName, RegNoDefault));
     key.WriteDword(kRefreshFlagName, 0);
     ReadSettings(key, Globals);
+    if (!batch.Commit()) {
+      // Nothing read was created, and the flag was not consumed.
+      ForgetStored();
+    }
   }
   Globals.DocumentsDir = FindDocumentsDir();
   DebugPrint(u"ReadGlobals - end");
@@ -114,9 +209,20 @@ int ReadGlobals() {
 }
 
 int WriteGlobals(int32_t refreshFlag) {
-  RegKey key(HKEY_LOCAL_MACHINE, Globals.SettingsKey);
-  Globals.RefreshFlag = refreshFlag;
-  key.WriteDword(kRefreshFlagName, DWORD(refreshFlag));
-  WriteSettings(key, Globals);
+  // One transaction: another process sees RefreshFlag only together with the values, and
+  // a crash on the way leaves the old settings whole.
+  platform::RegistryBatch batch;
+  std::vector<int> written;
+  {
+    RegKey key(HKEY_LOCAL_MACHINE, Globals.SettingsKey);
+    Globals.RefreshFlag = refreshFlag;
+    key.WriteDword(kRefreshFlagName, DWORD(refreshFlag));
+    WriteChangedSettings(key, Globals, written);
+  }
+  if (!batch.Commit()) {
+    for (int index : written) {
+      LastStored()[size_t(index)] = StoredForm{};
+    }
+  }
   return 1;
 }
