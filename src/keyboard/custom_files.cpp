@@ -69,10 +69,12 @@ void StoreText(WString& slot, const char16_t* text) {
 bool CKeyboard::LoadCustomAlt() {
   DebugPrint(u"CKeyboard::LoadCustomAlt - begin");
   WString path = InstallFile(installDir, u"customalt.dat");
-  bool found = platform::FileExists(path);
+  // Only a regular file counts: a device or a pipe under that name is no table.
+  bool found = platform::RegularFileExists(path);
   if (found) {
     std::vector<uint8_t> fileBytes;
-    if (platform::ReadWholeFile(path, fileBytes, CUSTOM_ALT_FILE_SIZE)) {
+    // An empty file changes nothing (and has no bytes to copy).
+    if (platform::ReadWholeFile(path, fileBytes, CUSTOM_ALT_FILE_SIZE) && !fileBytes.empty()) {
       // The file is laid over the start of the table, byte for byte.
       std::vector<uint8_t> tableBytes;
       EncodeCustomAlt(customAlt, tableBytes);
@@ -96,7 +98,7 @@ bool CKeyboard::SaveCustomAlt() {
 bool CKeyboard::LoadCustomText() {
   DebugPrint(u"CKeyboard::LoadCustomText - begin");
   WString path = InstallFile(installDir, u"customtext.txt");
-  bool found = platform::FileExists(path);
+  bool found = platform::RegularFileExists(path);
   TextReader reader;
   if (found && reader.Open(path)) {
     for (int i = 0; i < CUSTOM_TEXTS; ++i) {

@@ -145,42 +145,119 @@ bool FileExists(const WCHAR* path) {
   return StatPath(path, info) && !S_ISDIR(info.st_mode);
 }
 
+bool RegularFileExists(const WCHAR* path) {
+  struct stat info {};
+  return StatPath(path, info) && S_ISREG(info.st_mode);
+}
+
 bool FolderExists(const WCHAR* path) {
   struct stat info {};
   return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxBytes) {
-  data.clear();
+namespace {
+
+// Opens a regular file for reading without waiting on it; -1 with `result` set otherwise.
+int OpenRegularFile(const WCHAR* path, struct stat& info, FileReadResult& result) {
   if (path == nullptr || path[0] == 0) {
-    return false;
+    result = FileReadResult::kMissing;
+    return -1;
   }
-  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    result = errno == ENOENT || errno == ENOTDIR ? FileReadResult::kMissing
+             : errno == ENXIO                    ? FileReadResult::kNotRegular
+                                                 : FileReadResult::kFailed;
+    return -1;
   }
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    result = S_ISREG(info.st_mode) ? FileReadResult::kFailed : FileReadResult::kNotRegular;
+    close(fd);
+    return -1;
+  }
+  result = FileReadResult::kRead;
+  return fd;
+}
+
+// Reads at most `maxBytes` from the file's start; false on a read error.
+bool ReadUpTo(int fd, size_t maxBytes, std::vector<uint8_t>& data) {
   uint8_t chunk[16384];
-  while (ok && data.size() < maxBytes) {
+  while (data.size() < maxBytes) {
     size_t want = std::min(sizeof chunk, maxBytes - data.size());
     ssize_t n = read(fd, chunk, want);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0) {
-      ok = false;
-    } else if (n == 0) {
-      break;
-    } else {
-      data.insert(data.end(), chunk, chunk + n);
+      return false;
     }
+    if (n == 0) {
+      break;
+    }
+    data.insert(data.end(), chunk, chunk + n);
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxBytes) {
+  data.clear();
+  struct stat info {};
+  FileReadResult result = FileReadResult::kRead;
+  int fd = OpenRegularFile(path, info, result);
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = ReadUpTo(fd, maxBytes, data);
   close(fd);
   if (!ok) {
     data.clear();
   }
   return ok;
+}
+
+FileReadResult ReadRegularFile(const WCHAR* path, size_t limit, std::vector<uint8_t>& data) {
+  data.clear();
+  struct stat info {};
+  FileReadResult result = FileReadResult::kRead;
+  int fd = OpenRegularFile(path, info, result);
+  if (fd < 0) {
+    return result;
+  }
+  if (uint64_t(info.st_size) > limit) {
+    close(fd);
+    return FileReadResult::kTooLarge;
+  }
+  data.reserve(size_t(info.st_size));
+  // One byte past the limit tells a file that grew meanwhile.
+  bool ok = ReadUpTo(fd, limit < SIZE_MAX ? limit + 1 : limit, data);
+  close(fd);
+  result = !ok                  ? FileReadResult::kFailed
+           : data.size() > limit ? FileReadResult::kTooLarge
+                                 : FileReadResult::kRead;
+  if (result != FileReadResult::kRead) {
+    data.clear();
+  }
+  return result;
+}
+
+std::string FileReadProblem(FileReadResult result, size_t limit) {
+  switch (result) {
+    case FileReadResult::kRead:
+      return "";
+    case FileReadResult::kMissing:
+      return "no such file";
+    case FileReadResult::kNotRegular:
+      return "not a regular file";
+    case FileReadResult::kTooLarge:
+      return limit % (1024 * 1024) == 0
+                 ? "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB"
+                 : "larger than " + std::to_string(limit) + " bytes";
+    case FileReadResult::kFailed:
+      break;
+  }
+  return "cannot be read";
 }
 
 bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {

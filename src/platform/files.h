@@ -15,12 +15,29 @@ namespace platform {
 
 // True when `path` names something that exists and is not a folder.
 bool FileExists(const WCHAR* path);
+// True when `path` names a regular file (or a link to one): what the readers below read.
+bool RegularFileExists(const WCHAR* path);
 // True when `path` names an existing folder.
 bool FolderExists(const WCHAR* path);
 
 // Reads the whole file (at most `maxBytes` of its start) into `data`. False, with `data`
-// empty, when the file cannot be opened or read or is a folder.
+// empty, when the file cannot be opened or read or is no regular file (a folder, a device,
+// a pipe: those are never read, and opening one never waits).
 bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxBytes = SIZE_MAX);
+
+enum class FileReadResult {
+  kRead,
+  kMissing,     // nothing at the path
+  kNotRegular,  // a folder, a device, a pipe or a socket
+  kTooLarge,    // more than the limit
+  kFailed,      // a regular file that could not be opened or read
+};
+// Reads a regular file of at most `limit` bytes whole into `data` (empty unless kRead).
+// The file is opened without waiting (a pipe with no writer would block an open for ever)
+// and checked before a byte is read, so that no device, pipe or giant file is taken in.
+FileReadResult ReadRegularFile(const WCHAR* path, size_t limit, std::vector<uint8_t>& data);
+// "not a regular file", "larger than 4 MiB" and the like, for messages.
+std::string FileReadProblem(FileReadResult result, size_t limit);
 
 // Replaces the file with exactly these bytes, atomically: the data goes to a temporary file
 // in the same folder, is flushed to the disk, and is renamed over the old file. On any
