@@ -290,28 +290,54 @@ bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {
 
 bool AppendToFile(const WCHAR* path, const void* data, size_t size, const void* header,
                   size_t headerSize, unsigned mode) {
+  return AppendToBoundedFile(path, data, size, header, headerSize, mode, 0, nullptr);
+}
+
+bool AppendToBoundedFile(const WCHAR* path, const void* data, size_t size, const void* header,
+                         size_t headerSize, unsigned mode, size_t limit, const WCHAR* oldPath) {
   if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0)) {
     return false;
   }
-  int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
-  if (fd < 0) {
-    return false;
-  }
-  // The lock makes "empty, so write the header first" one step across processes.
-  flock(fd, LOCK_EX);
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0;
-  if (ok) {
-    std::string bytes;
-    if (info.st_size == 0 && header != nullptr) {
-      bytes.append(static_cast<const char*>(header), headerSize);
+  const std::string native = NativePath(path);
+  const std::string old = oldPath != nullptr ? NativePath(oldPath) : "";
+  // A file renamed by another process while this one waited for the lock is opened again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+    if (fd < 0) {
+      return false;
     }
-    bytes.append(static_cast<const char*>(data), size);
-    ok = WriteAll(fd, bytes.data(), bytes.size());
+    // The lock makes "empty, so write the header first" (and "full, so rotate") one step
+    // across processes.
+    flock(fd, LOCK_EX);
+    struct stat info {};
+    struct stat named {};
+    bool ok = fstat(fd, &info) == 0;
+    bool moved = ok && (stat(native.c_str(), &named) != 0 || named.st_ino != info.st_ino ||
+                        named.st_dev != info.st_dev);
+    size_t headerBytes = info.st_size == 0 && header != nullptr ? headerSize : 0;
+    bool full = ok && !moved && limit > 0 && !old.empty() && info.st_size > 0 &&
+                size_t(info.st_size) + headerBytes + size > limit;
+    if (full) {
+      moved = rename(native.c_str(), old.c_str()) == 0;
+      ok = moved;
+    }
+    if (ok && !moved) {
+      std::string bytes;
+      if (headerBytes > 0) {
+        bytes.append(static_cast<const char*>(header), headerBytes);
+      }
+      if (size > 0) {
+        bytes.append(static_cast<const char*>(data), size);
+      }
+      ok = WriteAll(fd, bytes.data(), bytes.size());
+    }
+    flock(fd, LOCK_UN);
+    close(fd);
+    if (!moved) {
+      return ok;
+    }
   }
-  flock(fd, LOCK_UN);
-  close(fd);
-  return ok;
+  return false;
 }
 
 bool CreateFolders(const WCHAR* path, unsigned mode) {

@@ -52,6 +52,11 @@ bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size);
 // same write. Appends of several processes never mix inside one call's bytes.
 bool AppendToFile(const WCHAR* path, const void* data, size_t size, const void* header,
                   size_t headerSize, unsigned mode);
+// As AppendToFile, for a file kept below `limit` bytes: when this append would take it
+// past the limit, the file is first renamed to `oldPath` (replacing what was there) and a
+// new one started. Several processes appending at once rotate it once.
+bool AppendToBoundedFile(const WCHAR* path, const void* data, size_t size, const void* header,
+                         size_t headerSize, unsigned mode, size_t limit, const WCHAR* oldPath);
 
 // Creates the folder and every missing parent with `mode` (existing folders are left as
 // they are); true when the folder exists afterwards.
