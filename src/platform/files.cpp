@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,32 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
     }
   }
   return -1;
+}
+
+// Removes temporary files of `name` (".NAME.tmp.PID.N") whose writer is gone: a save
+// killed halfway leaves one behind, and nobody else would ever remove it.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) {
+    return;
+  }
+  const std::string prefix = "." + name + ".tmp.";
+  while (dirent* entry = readdir(dir)) {
+    std::string_view entryName(entry->d_name);
+    if (entryName.substr(0, prefix.size()) != prefix) {
+      continue;
+    }
+    std::string rest(entryName.substr(prefix.size()));
+    char* end = nullptr;
+    long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '.' || pid <= 0 || pid == long(getpid())) {
+      continue;
+    }
+    if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -271,6 +298,9 @@ bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {
   if (exists && !S_ISREG(old.st_mode)) {
     return false;
   }
+  size_t slash = target.rfind('/');
+  RemoveStaleTemporaries(slash == std::string::npos ? "" : target.substr(0, slash + 1),
+                         slash == std::string::npos ? target : target.substr(slash + 1));
   std::string temp;
   int fd = CreateTemporaryBeside(target, temp);
   if (fd < 0) {

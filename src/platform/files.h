@@ -44,7 +44,8 @@ std::string FileReadProblem(FileReadResult result, size_t limit);
 // failure the old file is left whole and the temporary file is removed. A replaced file
 // keeps its permissions; a new one gets the usual ones (0666 less the umask). A symbolic
 // link is followed. Anything but a regular file at `path` (a folder, a device) is left
-// alone and the result is false.
+// alone and the result is false. Temporary files of the same file left by writers that no
+// longer run (killed during a save) are removed on the way.
 bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size);
 
 // Appends `size` bytes to the file in one write, creating it with `mode` when missing.
