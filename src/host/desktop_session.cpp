@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,9 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
+#include "host/control_server.h"
 #include "host/panel_host.h"
 #include "host/text_pad.h"
 #include "host/x11_dock.h"
@@ -160,21 +163,48 @@ std::string HandleRequest(PanelHost& host, const std::string& request) {
   return "ok";
 }
 
+// How long a second start waits for the host that holds the lock to answer: it may have
+// started at the same moment and still be loading.
+constexpr int kSecondStartPatienceMs = 10000;
+constexpr int kAskedTheHost = -2;
+
+// Takes the control socket (true, *listenFd set), or hands `request` to the host that runs
+// or is starting (false, *listenFd kAskedTheHost when it answered, after telling the user).
+bool BecomeHostOrAskIt(const char* request, int* listenFd) {
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kSecondStartPatienceMs);
+  std::string error;
+  std::string reply;
+  while ((*listenFd = platform::OpenSipHostSocket(&error)) < 0) {
+    if (error != platform::kAnotherSipHostRuns) {
+      std::cerr << "siphost: " << error << '\n';
+      return false;
+    }
+    auto result = platform::SendSipHostRequest(request, &reply);
+    if (result == platform::SipRequestResult::kDone) {
+      std::cerr << "siphost: already running; asked it to " << request << '\n';
+      *listenFd = kAskedTheHost;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::cerr << "siphost: " << error << (reply.empty() ? std::string() : " (" + reply + ")")
+                << '\n';
+      return false;
+    }
+    // No answer yet: the host is still starting, or it has just ended and the lock is
+    // free again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunDesktop(const DesktopOptions& options) {
   std::string error;
-  int listenFd = platform::OpenSipHostSocket(&error);
-  if (listenFd < 0) {
-    std::string reply;
-    const char* request = options.optionsOnly ? "options" : "show";
-    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
-      std::cerr << "siphost: already running; asked it to " << request << '\n';
-      return 0;
-    }
-    std::cerr << "siphost: " << error << '\n';
-    return 1;
-  }
+  int listenFd = -1;
+  if (!BecomeHostOrAskIt(options.optionsOnly ? "options" : "show", &listenFd))
+    return listenFd == kAskedTheHost ? 0 : 1;
 
   std::unique_ptr<DeliverySink> sink;
   TextPad* pad = nullptr;
@@ -217,14 +247,8 @@ int RunDesktop(const DesktopOptions& options) {
       pad->Show();
     host.Show();
 
-    QSocketNotifier notifier(listenFd, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&host, listenFd] {
-      int client;
-      std::string request;
-      if (platform::AcceptSipHostRequest(listenFd, &client, &request)) {
-        platform::ReplySipHostRequest(client, HandleRequest(host, request));
-      }
-    });
+    ControlServer control(
+        listenFd, [&host](const std::string& request) { return HandleRequest(host, request); });
 
     // The tray may need the session bus, which can take long to reach: it comes once the
     // keyboard is on screen.

@@ -260,7 +260,7 @@ FileReadResult ReadRegularFile(const WCHAR* path, size_t limit, std::vector<uint
   // One byte past the limit tells a file that grew meanwhile.
   bool ok = ReadUpTo(fd, limit < SIZE_MAX ? limit + 1 : limit, data);
   close(fd);
-  result = !ok                  ? FileReadResult::kFailed
+  result = !ok                   ? FileReadResult::kFailed
            : data.size() > limit ? FileReadResult::kTooLarge
                                  : FileReadResult::kRead;
   if (result != FileReadResult::kRead) {

@@ -257,8 +257,7 @@ int Statement::Step() {
   return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR;
 }
 
-Transaction::Transaction(sqlite3* db, bool write)
-    : db_(db), savepoint_(TheState().batchDepth > 0) {
+Transaction::Transaction(sqlite3* db, bool write) : db_(db), savepoint_(TheState().batchDepth > 0) {
   const char* begin = savepoint_ ? "SAVEPOINT call" : write ? "BEGIN IMMEDIATE" : "BEGIN";
   begun_ = sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
 }

@@ -292,7 +292,7 @@ platform::FileReadResult ReadStandardInput(std::string& text) {
       break;
     }
   }
-  return std::ferror(stdin)             ? platform::FileReadResult::kFailed
+  return std::ferror(stdin)           ? platform::FileReadResult::kFailed
          : text.size() > kImportLimit ? platform::FileReadResult::kTooLarge
                                       : platform::FileReadResult::kRead;
 }
