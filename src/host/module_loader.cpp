@@ -72,8 +72,8 @@ bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, s
     // registering again would not help.
     std::string problem = platform::RegistryStoreProblem();
     *error = problem.empty() ? "input method " + Narrow(classId) + " is not registered"
-                             : "the settings store cannot be opened: " +
-                                   platform::RegistryPath() + ": " + problem;
+                             : "the settings store cannot be opened: " + platform::RegistryPath() +
+                                   ": " + problem;
     return false;
   }
   // A module stays mapped once loaded: code of it (window procedures, Qt objects of its

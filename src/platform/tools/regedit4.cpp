@@ -436,6 +436,7 @@ bool ApplyImport(const std::vector<ImportStep>& steps, std::string& error) {
     OpenKey* current = nullptr;
     for (const ImportStep& step : steps) {
       if (!ApplyStep(step, current, holder, error)) {
+        error += "; nothing was imported";
         return false;
       }
     }
