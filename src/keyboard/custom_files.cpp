@@ -98,9 +98,12 @@ bool CKeyboard::SaveCustomAlt() {
 bool CKeyboard::LoadCustomText() {
   DebugPrint(u"CKeyboard::LoadCustomText - begin");
   WString path = InstallFile(installDir, u"customtext.txt");
-  bool found = platform::RegularFileExists(path);
+  // Only a regular file of a sane size counts; anything else is no file of texts.
+  std::vector<uint8_t> bytes;
+  platform::FileReadResult read = platform::ReadRegularFile(path, TEXT_FILE_LIMIT, bytes);
+  bool found = read == platform::FileReadResult::kRead || read == platform::FileReadResult::kFailed;
   TextReader reader;
-  if (found && reader.Open(path)) {
+  if (found && reader.OpenData(bytes.data(), uint32_t(bytes.size()))) {
     for (int i = 0; i < CUSTOM_TEXTS; ++i) {
       if (reader.IsWide()) {
         const char16_t* line = reader.NextWideLine();

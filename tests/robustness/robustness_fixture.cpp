@@ -48,6 +48,8 @@ Started Start(const std::vector<std::string>& argv, const StartOptions& options)
     return {};
   pid_t pid = fork();
   if (pid == 0) {
+    if (options.startGate >= 0)
+      close(options.startGate);
     if (options.startFd >= 0) {
       char byte;
       while (read(options.startFd, &byte, 1) < 0 && errno == EINTR) {
@@ -117,7 +119,7 @@ int Wait(pid_t pid, int timeoutMs) {
 }
 
 RunResult RunToEnd(const std::vector<std::string>& argv, int timeoutMs,
-              const std::vector<std::string>& env) {
+                   const std::vector<std::string>& env) {
   static int counter = 0;
   std::string base = Home() + "/run-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   StartOptions options;

@@ -27,7 +27,10 @@ struct StartOptions {
   std::string outputFile = "/dev/null";
   std::string errorFile = "/dev/null";
   std::vector<std::string> env;  // extra NAME=VALUE assignments
-  int startFd = -1;  // when set, the child waits until it can read from (or sees EOF on) it
+  // When set, the child waits until it can read from (or sees the end of) the pipe whose
+  // read end is startFd; it closes its copy of the write end, startGate, first.
+  int startFd = -1;
+  int startGate = -1;
 };
 Started Start(const std::vector<std::string>& argv, const StartOptions& options = {});
 
@@ -45,7 +48,7 @@ struct RunResult {
 };
 // Runs a program to its end (killed after `timeoutMs`).
 RunResult RunToEnd(const std::vector<std::string>& argv, int timeoutMs = 20000,
-              const std::vector<std::string>& env = {});
+                   const std::vector<std::string>& env = {});
 
 // Milliseconds since `start`.
 double MillisecondsSince(std::chrono::steady_clock::time_point start);

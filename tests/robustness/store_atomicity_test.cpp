@@ -195,8 +195,8 @@ void FillRecord(int generation) {
   for (int i = 0; i < kSettingFieldCount; ++i) {
     const SettingField& field = kSettingFields[i];
     if (field.kind == SettingKind::Text)
-      Globals.*field.text = platform::Utf8ToUtf16(("set " + std::to_string(generation)).c_str())
-                                .c_str();
+      Globals.*field.text =
+          platform::Utf8ToUtf16(("set " + std::to_string(generation)).c_str()).c_str();
     else if (field.kind == SettingKind::Number32)
       Globals.*field.number32 = 100 + generation;
     else
@@ -333,9 +333,8 @@ TEST(StoreUnderKills, AnotherProcessesSetSurvivesTheKeyboardsFnTextAssignment) {
   ScriptedKeyboard keyboard;
   keyboard.Do("");  // started: the settings are read
   EXPECT_EQ(Setting("DispFontSize"), "17\n");
-  RunResult set =
-      RunToEnd({BinaryPath("tavorn-reg"), "set", "--dword", "HKLM\\SOFTWARE\\TAVORN", "DispFontSize",
-           "30"});
+  RunResult set = RunToEnd(
+      {BinaryPath("tavorn-reg"), "set", "--dword", "HKLM\\SOFTWARE\\TAVORN", "DispFontSize", "30"});
   ASSERT_EQ(set.status, 0) << set.err;
   // Ctrl, Fn, A: assign the clipboard to Fn+A, which stores the settings.
   keyboard.Do("clipboard \"hello\"\nanswer yes\nkey 0x11\nkey 0x102\nkey 0x41\n");
