@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <map>
 
-#include "platform/sip_socket.h"
+#include "platform/control/sip_socket.h"
 
 namespace {
 

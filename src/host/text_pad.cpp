@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "platform/clipboard.h"
+#include "platform/desktop/clipboard.h"
 
 TextPad::TextPad(bool privateClipboard)
     : editor_(std::make_unique<QPlainTextEdit>()), privateClipboard_(privateClipboard) {
@@ -19,6 +19,11 @@ TextPad::~TextPad() = default;
 void TextPad::Show() {
   editor_->show();
   editor_->activateWindow();
+}
+
+void TextPad::ShowOver(int x, int y, int width, int height) {
+  editor_->setGeometry(x, y, width, height);
+  Show();
 }
 
 QString TextPad::Text() const {

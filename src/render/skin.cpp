@@ -1,8 +1,8 @@
 // The skin of the current layout and the icon strips: where they are looked for and when.
 #include "render/skin.h"
 
-#include "platform/files.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/files.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 
@@ -42,7 +42,7 @@ HBITMAP SkinFromFolder(const CKeyboard& keyboard, const char16_t* layoutName) {
     WString relative;
     relative.Format(u"LAYOUT/%s/%s/%s/%s%s", keyboard.hiRes ? u"VGA" : u"QVGA",
                     keyboard.keyboardName.Text(), keyboard.skinName.Text(), layoutName, extension);
-    const WString path(platform::PathBelow(keyboard.installDir, relative).c_str());
+    const WString path(platform::PathBelowAnyCase(keyboard.installDir, relative).c_str());
     const bool exists = usable && platform::FileExists(path);
     DebugPrint(u"Bitmap exists %s : %s", path.Text(), exists ? u"true" : u"false");
     if (exists) {

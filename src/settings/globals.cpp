@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/module.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/debug_log.h"
 #include "settings/settings_table.h"
 

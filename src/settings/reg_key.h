@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/wstring.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 // Default marker for ReadDword: return it, but create no value.
 constexpr DWORD RegNoDefault = 0xDEF0;

@@ -14,7 +14,7 @@
 
 #include "keyboard/builtin_resources.h"
 #include "keyboard/keyboard.h"
-#include "platform/text.h"
+#include "platform/system/text.h"
 #include "robustness_fixture.h"
 #include "settings/debug_log.h"
 #include "settings/globals.h"

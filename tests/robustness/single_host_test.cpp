@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/sip_socket.h"
+#include "platform/control/sip_socket.h"
 #include "robustness_fixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/system/text.h"
 #include "robustness_fixture.h"
 #include "settings/globals.h"
 #include "settings/reg_key.h"
