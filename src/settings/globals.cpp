@@ -63,12 +63,20 @@ int StoredValueCount() {
   return kSettingFieldCount + FN_TEXT_COUNT;
 }
 
-// What each value held when this process last read or wrote it. WriteGlobals stores only
-// the values whose form in the record differs, so a value that another process changed
-// meanwhile, and this one did not, keeps that change.
-std::vector<StoredForm>& LastStored() {
-  static std::vector<StoredForm> forms(static_cast<size_t>(StoredValueCount()));
-  return forms;
+// What this process knows of a value since it last read or wrote it: the value as stored
+// then, and the form the record had right after (the two differ for a value that was
+// missing, or stored as another type or with other high bits).
+struct KnownValue {
+  StoredForm stored;
+  StoredForm inRecord;
+};
+
+// WriteGlobals stores only the values whose form in the record differs from what it knows,
+// so a value that another process changed meanwhile, and this one did not, keeps that
+// change.
+std::vector<KnownValue>& Known() {
+  static std::vector<KnownValue> known(static_cast<size_t>(StoredValueCount()));
+  return known;
 }
 
 const char16_t* StoredValueName(int index) {
@@ -102,8 +110,8 @@ StoredForm FormInRecord(const GlobalSettings& record, int index) {
   return form;
 }
 
-void RememberStored(RegKey& key, int index) {
-  StoredForm& form = LastStored()[size_t(index)];
+StoredForm ReadStoredForm(RegKey& key, int index) {
+  StoredForm form;
   LONG rc = key.ReadStored(StoredValueName(index), form.type, form.bytes);
   // A missing value is known to be missing: its form differs from every written one.
   form.known = rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
@@ -111,11 +119,18 @@ void RememberStored(RegKey& key, int index) {
     form.type = REG_NONE;
     form.bytes.clear();
   }
+  return form;
+}
+
+void RememberStored(RegKey& key, const GlobalSettings& record, int index) {
+  KnownValue& known = Known()[size_t(index)];
+  known.stored = ReadStoredForm(key, index);
+  known.inRecord = FormInRecord(record, index);
 }
 
 void ForgetStored() {
-  for (StoredForm& form : LastStored()) {
-    form = StoredForm{};
+  for (KnownValue& known : Known()) {
+    known = KnownValue{};
   }
 }
 
@@ -127,11 +142,11 @@ void ReadSettings(RegKey& key, GlobalSettings& record) {
     } else {
       StoreNumber(record, field, key.ReadDword(field.name, DefaultOf(field, record)));
     }
-    RememberStored(key, i);
+    RememberStored(key, record, i);
   }
   for (int slot = 0; slot < FN_TEXT_COUNT; ++slot) {
     record.FnText[slot] = key.ReadString(FnTextValueName(slot));
-    RememberStored(key, kSettingFieldCount + slot);
+    RememberStored(key, record, kSettingFieldCount + slot);
   }
 }
 
@@ -142,21 +157,33 @@ bool WriteValue(RegKey& key, const GlobalSettings& record, int index) {
   return key.WriteDword(StoredValueName(index), NumberOf(record, kSettingFields[index]));
 }
 
-// Writes the values whose form in the record differs from the one last seen; the indexes
-// of those written go to `written`.
+// Whether WriteGlobals stores value `index`: always when this process changed it; when
+// only its stored form differs from the record's (missing, another type), only while no
+// other process has changed it since.
+bool NeedsWrite(RegKey& key, const KnownValue& known, const StoredForm& form, int index) {
+  if (known.stored == form) {
+    return false;
+  }
+  if (!known.stored.known || !(known.inRecord == form)) {
+    return true;
+  }
+  return ReadStoredForm(key, index) == known.stored;
+}
+
+// Writes the values NeedsWrite picks; the indexes of those written go to `written`.
 void WriteChangedSettings(RegKey& key, const GlobalSettings& record, std::vector<int>& written) {
-  std::vector<StoredForm>& last = LastStored();
+  std::vector<KnownValue>& known = Known();
   for (int i = 0; i < StoredValueCount(); ++i) {
     StoredForm form = FormInRecord(record, i);
-    if (last[size_t(i)] == form) {
+    if (!NeedsWrite(key, known[size_t(i)], form, i)) {
       continue;
     }
     // Individual write failures are ignored; the value is written again next time.
     if (WriteValue(key, record, i)) {
-      last[size_t(i)] = std::move(form);
+      known[size_t(i)] = KnownValue{form, form};
       written.push_back(i);
     } else {
-      last[size_t(i)] = StoredForm{};
+      known[size_t(i)] = KnownValue{};
     }
   }
 }
@@ -221,7 +248,7 @@ int WriteGlobals(int32_t refreshFlag) {
   }
   if (!batch.Commit()) {
     for (int index : written) {
-      LastStored()[size_t(index)] = StoredForm{};
+      Known()[size_t(index)] = KnownValue{};
     }
   }
   return 1;
