@@ -7,7 +7,6 @@
 
 #include "platform/gdi_internal.h"
 #include "platform/gdi_qt.h"
-#include "platform/gdi_screen.h"
 #include "platform/metrics.h"
 
 struct HDC__ {

@@ -1,6 +1,4 @@
-// The screen: its size and its pixels, read through Qt unless a test set its own grabber.
-#include "platform/gdi_screen.h"
-
+// The screen: its size and its pixels, read through Qt unless the host grabs them itself.
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -9,10 +7,9 @@
 
 #include "platform/gdi_internal.h"
 #include "platform/gdi_qt.h"
+#include "platform/host_services.h"
 
 namespace {
-
-platform::ScreenGrabber grabberOverride = nullptr;
 
 bool GrabFromQt(int x, int y, int width, int height, uint32_t* pixels) {
   platform::EnsureGuiApplication();
@@ -37,15 +34,15 @@ bool GrabFromQt(int x, int y, int width, int height, uint32_t* pixels) {
   return true;
 }
 
-}  // namespace
-
-namespace platform {
-
-void SetScreenGrabber(ScreenGrabber grabber) {
-  grabberOverride = grabber;
+bool Grab(int x, int y, int width, int height, uint32_t* pixels) {
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<bool> grabbed = host->GrabScreen(x, y, width, height, pixels))
+      return *grabbed;
+  }
+  return GrabFromQt(x, y, width, height, pixels);
 }
 
-}  // namespace platform
+}  // namespace
 
 namespace gdi {
 
@@ -55,8 +52,7 @@ std::unique_ptr<Bitmap> GrabScreen(int x, int y, int width, int height) {
     return nullptr;
   }
   std::vector<uint32_t> pixels(size_t(width) * height, 0);
-  platform::ScreenGrabber grab = grabberOverride ? grabberOverride : GrabFromQt;
-  if (!grab(x, y, width, height, pixels.data())) {
+  if (!Grab(x, y, width, height, pixels.data())) {
     return nullptr;
   }
   for (int row = 0; row < height; ++row) {

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "input/sip_interface.h"
+#include "platform/host_services.h"
 #include "platform/registry.h"
 #include "platform/sip_socket.h"
 
 namespace platform {
 namespace {
-
-SipShowHandler showHandler = nullptr;
-SipSelectHandler selectHandler = nullptr;
 
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9')
@@ -109,17 +107,14 @@ bool WriteCurrentInputMethod(const GUID& clsid) {
   return result == ERROR_SUCCESS;
 }
 
-void SetSipHostHandlers(SipShowHandler show, SipSelectHandler select) {
-  showHandler = show;
-  selectHandler = select;
-}
-
 }  // namespace platform
 
 BOOL SipShowIM(DWORD flags) {
   bool show = (flags & 1) != 0;
-  if (platform::showHandler != nullptr)
-    return platform::showHandler(show) ? TRUE : FALSE;
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<bool> taken = host->ShowPanel(show))
+      return *taken ? TRUE : FALSE;
+  }
   std::string reply;
   return platform::SendSipHostRequest(show ? "show" : "hide", &reply) ==
                  platform::SipRequestResult::kDone
@@ -130,8 +125,9 @@ BOOL SipShowIM(DWORD flags) {
 BOOL SipSetCurrentIM(const GUID* clsid) {
   if (clsid == nullptr || !platform::WriteCurrentInputMethod(*clsid))
     return FALSE;
-  if (platform::selectHandler != nullptr) {
-    return platform::selectHandler(*clsid) ? TRUE : FALSE;
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<bool> taken = host->SelectInputMethod(*clsid))
+      return *taken ? TRUE : FALSE;
   }
   std::string reply;
   switch (platform::SendSipHostRequest("select " + platform::Narrow(platform::GuidText(*clsid)),

@@ -16,8 +16,4 @@ HWND WindowFromWidget(const QWidget* widget);
 // has never painted).
 QImage WindowImage(HWND hwnd);
 
-// Called once after each WM_PAINT of `hwnd` has reached the screen (for start-up timing).
-using PaintObserver = void (*)(HWND hwnd);
-void SetPaintObserver(PaintObserver observer);
-
 }  // namespace platform

@@ -7,13 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/host_services.h"
 #include "platform/window_internal.h"
 #include "platform/window_qt.h"
 
 namespace platform {
 namespace {
-
-PaintObserver paintObserver = nullptr;
 
 QApplication* WidgetApplication() {
   return qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -44,9 +43,10 @@ class ShownWindow : public QWidget {
     else
       painter.drawImage(event->rect(), hwnd_->image, event->rect());
     painter.end();
-    if (paintPending_ && paintObserver != nullptr) {
+    HostServices* host = InstalledHostServices();
+    if (paintPending_ && host != nullptr) {
       paintPending_ = false;
-      paintObserver(hwnd_);
+      host->WindowPainted(hwnd_);
     }
   }
   void mousePressEvent(QMouseEvent* event) override { Deliver(event, WM_LBUTTONDOWN); }
@@ -234,10 +234,6 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
   }
   WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   SendMessage(target, message, keys, MAKELPARAM(x, y));
-}
-
-void SetPaintObserver(PaintObserver observer) {
-  paintObserver = observer;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "host/vk_keysyms.h"
 #include "input/sip_interface.h"
 #include "platform/clipboard.h"
+#include "platform/host_services.h"
 #include "platform/sip.h"
 
 namespace {
@@ -28,7 +29,13 @@ class TextPadTest : public ::testing::Test {
     pad.Character(0x41, 0x80, ch);
     pad.Character(0x41, 0x10040, ch);
   }
-  TextPad pad{true};
+  // Copies stay in the test, as in a scripted session.
+  struct PrivateClipboard final : platform::HostServices {
+    std::optional<std::u16string>* OwnClipboard() override { return &text; }
+    std::optional<std::u16string> text;
+  } clipboard;
+  platform::HostServicesScope installed{clipboard};
+  TextPad pad;
 };
 
 TEST_F(TextPadTest, CharactersTextsAndEditingKeys) {

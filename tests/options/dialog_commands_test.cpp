@@ -16,6 +16,7 @@
 #include "options/options_fixture.h"
 #include "options/size_text.h"
 #include "options/startup_shortcut.h"
+#include "platform/host_services.h"
 #include "platform/sip.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
@@ -286,12 +287,14 @@ TEST_F(OptionsTest, FormatFieldsLimitTypingButKeepLongerStoredPictures) {
 
 // The panel requests: down at the start, then hidden and shown after the dialog, whatever
 // its result, so that Showing re-reads the settings and re-initialises the keyboard.
-std::vector<bool> gPanelRequests;
-
-bool RecordPanelRequest(bool show) {
-  gPanelRequests.push_back(show);
-  return true;
-}
+// The panel of the process, as far as SipShowIM goes.
+struct RecordingPanel final : platform::HostServices {
+  std::optional<bool> ShowPanel(bool show) override {
+    requests.push_back(show);
+    return true;
+  }
+  std::vector<bool> requests;
+};
 
 void AnswerDialogWith(int command) {
   QTimer::singleShot(0, [command] {
@@ -355,19 +358,19 @@ TEST_F(OptionsTest, ThePanelStillTakesTapsWhileTheDialogIsOpen) {
 
 #ifdef OPTIONS_TEST_WITH_MODULE
 TEST_F(OptionsTest, UserOptionsLowersThePanelThenHidesAndShowsItWhateverTheResult) {
-  platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
+  RecordingPanel panel;
+  platform::HostServicesScope installed(panel);
   auto* method = new CInputMethod;
   method->AddRef();
   for (int command : {IDOK, IDC_CLOSE}) {
-    gPanelRequests.clear();
+    panel.requests.clear();
     StoreNumber(u"RefreshFlag", 0);
     AnswerDialogWith(command);
     EXPECT_EQ(method->UserOptionsDlg(nullptr), S_OK);
-    EXPECT_EQ(gPanelRequests, (std::vector<bool>{false, false, true})) << command;
+    EXPECT_EQ(panel.requests, (std::vector<bool>{false, false, true})) << command;
     EXPECT_EQ(Number(u"RefreshFlag"), command == IDOK ? 1u : 0u) << command;
   }
   method->Release();
-  platform::SetSipHostHandlers(nullptr, nullptr);
 }
 #endif
 
