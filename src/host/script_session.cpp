@@ -22,6 +22,7 @@
 #include "platform/host_services.h"
 #include "platform/msgbox.h"
 #include "platform/sip.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_keys.h"
 #include "platform/window_qt.h"
@@ -29,14 +30,10 @@
 
 namespace {
 
-std::string Utf8(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), qsizetype(text.size())).toStdString();
-}
-
 // A text in double quotes with \n \r \t \" \\ for those characters.
 std::string Quoted(const std::u16string& text) {
   std::string out = "\"";
-  for (char c : Utf8(text)) {
+  for (char c : platform::Utf16ToUtf8(text)) {
     switch (c) {
       case '\n':
         out += "\\n";

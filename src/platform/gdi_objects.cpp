@@ -507,15 +507,6 @@ int SetBkMode(HDC hdc, int mode) {
   return previous;
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
-  if (hdc == nullptr) {
-    return CLR_INVALID;
-  }
-  COLORREF previous = hdc->bkColor;
-  hdc->bkColor = color & 0xFFFFFF;
-  return previous;
-}
-
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
   if (hdc == nullptr) {
     return CLR_INVALID;

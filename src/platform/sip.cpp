@@ -4,39 +4,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/hex.h"
 #include "input/sip_interface.h"
 #include "platform/host_services.h"
 #include "platform/registry.h"
 #include "platform/sip_socket.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9')
-    return c - u'0';
-  if (c >= u'a' && c <= u'f')
-    return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F')
-    return c - u'A' + 10;
-  return -1;
-}
-
 // Reads `digits` hex digits at `pos`; false on any other character.
-bool ReadHex(const std::u16string& text, size_t pos, int digits, uint32_t* value) {
-  uint32_t v = 0;
-  for (int i = 0; i < digits; ++i) {
-    int d = HexDigit(text[pos + i]);
-    if (d < 0)
-      return false;
-    v = (v << 4) | uint32_t(d);
-  }
-  *value = v;
-  return true;
-}
-
-std::string Narrow(const std::u16string& ascii) {
-  return std::string(ascii.begin(), ascii.end());
+bool ReadHex(const std::u16string& text, size_t pos, size_t digits, uint32_t* value) {
+  return ParseHex(std::u16string_view(text).substr(pos, digits), value);
 }
 
 }  // namespace
@@ -130,8 +110,8 @@ BOOL SipSetCurrentIM(const GUID* clsid) {
       return *taken ? TRUE : FALSE;
   }
   std::string reply;
-  switch (platform::SendSipHostRequest("select " + platform::Narrow(platform::GuidText(*clsid)),
-                                       &reply)) {
+  switch (platform::SendSipHostRequest(
+      "select " + platform::Utf16ToUtf8(platform::GuidText(*clsid)), &reply)) {
     case platform::SipRequestResult::kDone:
       return TRUE;
     case platform::SipRequestResult::kRefused:

@@ -10,8 +10,6 @@ namespace platform {
 
 // The widget that shows `hwnd`, or nullptr (no such window, or no Qt application).
 QWidget* WindowWidget(HWND hwnd);
-// The window that `widget` shows, or nullptr.
-HWND WindowFromWidget(const QWidget* widget);
 // What the window shows, as last painted (a null image for no such window, or one that
 // has never painted).
 QImage WindowImage(HWND hwnd);

@@ -29,7 +29,6 @@ class ShownWindow : public QWidget {
     setFocusPolicy(Qt::NoFocus);
   }
 
-  HWND hwnd() const { return hwnd_; }
   void Forget() { hwnd_ = nullptr; }
   void ExpectPaint() { paintPending_ = true; }
 
@@ -196,15 +195,6 @@ void SchedulePendingPaints() {
 
 QWidget* WindowWidget(HWND hwnd) {
   return WidgetOf(hwnd);
-}
-
-HWND WindowFromWidget(const QWidget* widget) {
-  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-    if (auto* ours = dynamic_cast<const ShownWindow*>(w)) {
-      return IsLiveWindow(ours->hwnd()) ? ours->hwnd() : nullptr;
-    }
-  }
-  return nullptr;
 }
 
 QImage WindowImage(HWND hwnd) {
