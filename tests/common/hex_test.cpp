@@ -12,9 +12,9 @@ TEST(HexTest, OneToEightDigitsOfEitherCaseAndNothingElse) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"0", true, 0},          {"fF", true, 0xFF},       {"8F3A8CFA", true, 0x8F3A8CFA},
-      {"FFFFFFFF", true, ~0u}, {"", false, 0},           {"123456789", false, 0},
-      {"g", false, 0},         {"-1", false, 0},         {"1 ", false, 0},
+      {"0", true, 0},          {"fF", true, 0xFF}, {"8F3A8CFA", true, 0x8F3A8CFA},
+      {"FFFFFFFF", true, ~0u}, {"", false, 0},     {"123456789", false, 0},
+      {"g", false, 0},         {"-1", false, 0},   {"1 ", false, 0},
       {"0x1", false, 0},       {"\xE9", false, 0},
   };
   for (const Case& c : cases) {
