@@ -7,8 +7,8 @@
 #include "input/engine_state.h"
 #include "input/stylus.h"
 #include "keyboard/keyboard.h"
-#include "platform/host_services.h"
-#include "platform/msgbox.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/host_services.h"
 #include "settings/globals.h"
 
 namespace {

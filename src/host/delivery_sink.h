@@ -5,7 +5,7 @@
 // panel host and the sessions never know which one runs.
 #include <string>
 
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 class DeliverySink {
  public:

@@ -7,7 +7,7 @@
 
 #include "host/delivery_sink.h"
 #include "host/panel_host.h"
-#include "platform/host_services.h"
+#include "platform/system/host_services.h"
 
 class QMenu;
 class QSocketNotifier;

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/registry.h"
-#include "platform/sip.h"
-#include "platform/text.h"
-#include "server/com_server.h"
+#include "contract/module_exports.h"
+#include "platform/control/sip.h"
+#include "platform/registry/registry.h"
+#include "platform/system/text.h"
 
 namespace {
 

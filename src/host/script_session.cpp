@@ -16,17 +16,17 @@
 #include <sstream>
 #include <vector>
 
+#include "contract/module_exports.h"
 #include "host/panel_host.h"
 #include "host/text_pad.h"
-#include "platform/datetime.h"
-#include "platform/host_services.h"
-#include "platform/msgbox.h"
-#include "platform/sip.h"
-#include "platform/text.h"
-#include "platform/window.h"
-#include "platform/window_keys.h"
-#include "platform/window_qt.h"
-#include "server/com_server.h"
+#include "platform/control/sip.h"
+#include "platform/desktop/datetime.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/host_services.h"
+#include "platform/system/text.h"
+#include "platform/window/window.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_qt.h"
 
 namespace {
 

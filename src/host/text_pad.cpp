@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "platform/clipboard.h"
+#include "platform/desktop/clipboard.h"
 
 TextPad::TextPad() : editor_(std::make_unique<QPlainTextEdit>()) {
   editor_->setWindowTitle(QStringLiteral("Tavorn text pad"));

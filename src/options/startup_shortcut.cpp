@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
-#include "platform/module.h"
-#include "platform/text.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
+#include "platform/system/text.h"
 #include "settings/globals.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "contract/module_exports.h"
 #include "host/module_loader.h"
-#include "platform/metrics.h"
-#include "platform/registry.h"
-#include "platform/sysstring.h"
-#include "platform/text.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
-#include "server/com_server.h"
+#include "platform/desktop/metrics.h"
+#include "platform/registry/registry.h"
+#include "platform/system/sysstring.h"
+#include "platform/system/text.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 #include "session_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "input/key_delivery.h"
 #include "input/stylus.h"
-#include "platform/msgbox.h"
-#include "platform/sysstring.h"
-#include "platform/text.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/sysstring.h"
+#include "platform/system/text.h"
 #include "settings/globals.h"
 
 namespace tavorn_test {

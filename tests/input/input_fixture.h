@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "contract/sip_interface.h"
 #include "input/engine_state.h"
-#include "input/sip_interface.h"
 #include "keyboard/keyboard.h"
-#include "platform/datetime.h"
-#include "platform/host_services.h"
+#include "platform/desktop/datetime.h"
+#include "platform/system/host_services.h"
 
 namespace tavorn_test {
 

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/host_services.h"
-#include "platform/metrics.h"
+#include "platform/desktop/metrics.h"
+#include "platform/system/host_services.h"
 #include "render_fixture.h"
 
 namespace {
