@@ -21,6 +21,7 @@
 #include "host/text_pad.h"
 #include "platform/control/sip.h"
 #include "platform/desktop/datetime.h"
+#include "platform/desktop/metrics.h"
 #include "platform/desktop/msgbox.h"
 #include "platform/system/host_services.h"
 #include "platform/system/text.h"
@@ -218,6 +219,8 @@ class ScriptSession final : public platform::HostServices {
       classId = kTavornClassIdText;
     if (!host_.Start(classId, error))
       return false;
+    // The pad fills the screen as a handheld's application does; the panel docks over it.
+    pad_.ShowOver(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     host_.Show();
     platform::DispatchPendingPaints();
     return true;
