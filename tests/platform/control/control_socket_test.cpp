@@ -1,7 +1,5 @@
 // The control socket on its own: a host and a client in one process, real sockets in the
 // test's own runtime folder.
-#include "platform/control/sip_socket.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "host_fixture.h"
+#include "platform/control/sip_socket.h"
 
 namespace {
 
@@ -26,11 +25,10 @@ TEST(ControlSocket, TheReplyLineDecidesTheResult) {
     const char* reply;
     SipRequestResult result;
   };
-  for (const Case& c : {Case{"ok", SipRequestResult::kDone},
-                        Case{"ok 120 300", SipRequestResult::kDone},
-                        Case{"error no keyboard", SipRequestResult::kRefused},
-                        Case{"okay", SipRequestResult::kRefused},
-                        Case{"", SipRequestResult::kRefused}}) {
+  for (const Case& c :
+       {Case{"ok", SipRequestResult::kDone}, Case{"ok 120 300", SipRequestResult::kDone},
+        Case{"error no keyboard", SipRequestResult::kRefused},
+        Case{"okay", SipRequestResult::kRefused}, Case{"", SipRequestResult::kRefused}}) {
     FakeHost host(c.reply);
     std::string reply;
     EXPECT_EQ(platform::SendSipHostRequest("toggle", &reply), c.result) << c.reply;
@@ -90,10 +88,10 @@ TEST(ControlSocket, TheHostDropsOverlongAndSilentRequests) {
     std::string sent;
     bool accepted;
   };
-  for (const Case& c : {Case{std::string(256, 'x') + "\n", true},
-                        Case{std::string(257, 'x') + "\n", false},
-                        Case{"hide", false},  // no line feed, then silence
-                        Case{"", false}}) {
+  for (const Case& c :
+       {Case{std::string(256, 'x') + "\n", true}, Case{std::string(257, 'x') + "\n", false},
+        Case{"hide", false},  // no line feed, then silence
+        Case{"", false}}) {
     int client = ConnectRaw();
     ASSERT_GE(client, 0);
     if (!c.sent.empty()) {

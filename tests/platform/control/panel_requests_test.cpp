@@ -1,7 +1,5 @@
 // The panel requests: straight to the host's handlers in its own process, over the control
 // socket from any other; the current input method in the registry.
-#include "platform/control/sip.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "contract/module_exports.h"
 #include "host_fixture.h"
+#include "platform/control/sip.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -48,8 +47,9 @@ TEST_F(PanelRequests, InTheHostsProcessTheHandlersTakeThem) {
   EXPECT_EQ(SipSetCurrentIM(&CLSID_TavornInputMethod), TRUE);
   gHandlerAnswer = false;
   EXPECT_EQ(SipShowIM(SIPF_ON | SIPF_DOCKED), FALSE);
-  EXPECT_EQ(gHandled, (std::vector<std::string>{
-                          "show", "hide", "select {8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}", "show"}));
+  EXPECT_EQ(gHandled,
+            (std::vector<std::string>{"show", "hide",
+                                      "select {8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}", "show"}));
   EXPECT_EQ(platform::CurrentInputMethodText(), kTavornClassIdText);
   EXPECT_EQ(SipSetCurrentIM(nullptr), FALSE);
 }
@@ -60,8 +60,9 @@ TEST_F(PanelRequests, ElsewhereTheyGoToTheRunningHost) {
     EXPECT_EQ(SipShowIM(SIPF_ON), TRUE);
     EXPECT_EQ(SipShowIM(SIPF_OFF), TRUE);
     EXPECT_EQ(SipSetCurrentIM(&kOtherMethod), TRUE);
-    EXPECT_EQ(host.Requests(), (std::vector<std::string>{
-                                   "show", "hide", "select {01234567-89AB-CDEF-0123-456789ABCDEF}"}));
+    EXPECT_EQ(host.Requests(),
+              (std::vector<std::string>{"show", "hide",
+                                        "select {01234567-89AB-CDEF-0123-456789ABCDEF}"}));
   }
   EXPECT_EQ(platform::CurrentInputMethodText(), u"{01234567-89AB-CDEF-0123-456789ABCDEF}");
   FakeHost refusing("error not now");
