@@ -3,10 +3,8 @@
 
 #include <QApplication>
 
-#include "contract/sip_interface.h"
 #include "host/text_pad.h"
 #include "host/vk_keysyms.h"
-#include "platform/control/sip.h"
 #include "platform/desktop/clipboard.h"
 
 namespace {
