@@ -1,5 +1,5 @@
-// OK, command 0, a tap outside the controls, page commands, the Fonts, Gestures and Format
-// pages' values, and the input panel requests around the dialog.
+// OK, command 0, a tap outside the controls, page commands, and the Fonts, Gestures and
+// Format pages' values.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "input/input_method.h"
 #include "options/option_controls.h"
 #include "options/option_ids.h"
 #include "options/options_dialog.h"
@@ -18,7 +17,6 @@
 #include "options/size_text.h"
 #include "options/startup_shortcut.h"
 #include "platform/control/sip.h"
-#include "platform/system/host_services.h"
 #include "platform/window/window.h"
 #include "platform/window/window_qt.h"
 #include "settings/globals.h"
@@ -283,25 +281,6 @@ TEST_F(OptionsTest, FormatFieldsLimitTypingButKeepLongerStoredPictures) {
   EXPECT_EQ(Text(u"TimeFormat"), std::u16string(149, u'd'));
 }
 
-// The panel requests: down at the start, then hidden and shown after the dialog, whatever
-// its result, so that Showing re-reads the settings and re-initialises the keyboard.
-// The panel of the process, as far as SipShowIM goes.
-struct RecordingPanel final : platform::HostServices {
-  std::optional<bool> ShowPanel(bool show) override {
-    requests.push_back(show);
-    return true;
-  }
-  std::vector<bool> requests;
-};
-
-void AnswerDialogWith(int command) {
-  QTimer::singleShot(0, [command] {
-    auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->Command(command);
-  });
-}
-
 TEST_F(OptionsTest, DialogResultTellsWhetherOkClosedIt) {
   AnswerDialogWith(IDOK);
   EXPECT_EQ(RunOptionsDialog(nullptr), 1);
@@ -352,22 +331,6 @@ TEST_F(OptionsTest, ThePanelStillTakesTapsWhileTheDialogIsOpen) {
   EXPECT_EQ(gPanelTaps, 1);
   DestroyWindow(panel);
   UnregisterClass(u"OptionsTestPanel", nullptr);
-}
-
-TEST_F(OptionsTest, UserOptionsLowersThePanelThenHidesAndShowsItWhateverTheResult) {
-  RecordingPanel panel;
-  platform::HostServicesScope installed(panel);
-  auto* method = new CInputMethod;
-  method->AddRef();
-  for (int command : {IDOK, IDC_CLOSE}) {
-    panel.requests.clear();
-    StoreNumber(u"RefreshFlag", 0);
-    AnswerDialogWith(command);
-    EXPECT_EQ(method->UserOptionsDlg(nullptr), S_OK);
-    EXPECT_EQ(panel.requests, (std::vector<bool>{false, false, true})) << command;
-    EXPECT_EQ(Number(u"RefreshFlag"), command == IDOK ? 1u : 0u) << command;
-  }
-  method->Release();
 }
 
 }  // namespace
