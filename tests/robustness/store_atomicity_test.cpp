@@ -80,8 +80,8 @@ TEST(StoreUnderKills, ImportKilledAtRandomMomentsLeavesAllOldOrAllNew) {
     int next = 3 - current;
     Started import = Start(
         {BinaryPath("tavorn-reg"), "import", folder + "/gen" + std::to_string(next) + ".reg"});
-    // Anywhere from the start to past the time a whole import took.
-    int delayUs = std::uniform_int_distribution<int>(0, int(fullRunMs * 1200))(random);
+    // Anywhere from the start to well past the time a whole import took.
+    int delayUs = std::uniform_int_distribution<int>(0, int(fullRunMs * 1600))(random);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     kill(import.pid, SIGKILL);
     int status = Wait(import.pid, 20000);
@@ -330,6 +330,7 @@ std::string Setting(const std::string& name) {
 
 TEST(StoreUnderKills, AnotherProcessesSetSurvivesTheKeyboardsFnTextAssignment) {
   RegisterModule();
+  RunToEnd({BinaryPath("tavorn-reg"), "delete-key", "HKLM\\SOFTWARE\\TAVORN"});
   ScriptedKeyboard keyboard;
   keyboard.Do("");  // started: the settings are read
   EXPECT_EQ(Setting("DispFontSize"), "17\n");
