@@ -114,7 +114,7 @@ struct BuiltinLayout {
 
 }  // namespace
 
-void LoadBuiltinMap(LanguageMap& map) {
+void LoadBuiltinMapFromTable(LanguageMap& map) {
   static const BuiltinLayout builtin;
   for (auto& layout : map.entries)
     std::memcpy(layout, builtin.entries, sizeof layout);

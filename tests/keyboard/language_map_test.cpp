@@ -1,6 +1,7 @@
 // The built-in map and .map files laid over it.
 #include <cstring>
 
+#include "keyboard/keyboard_def.h"
 #include "keyboard_fixture.h"
 
 namespace {
@@ -94,6 +95,13 @@ TEST_F(KeyboardTest, BuiltinMapHoldsEveryDocumentedRowInEveryLayout) {
   ExpectEntry(map, 2, {0x90, 0x90, 0x90, 0x90, 0x80, 0, 0, 0});
   ExpectEntry(map, 3, {0x131, 0x131, 0x131, 0x131, 0x80, 0, 0, 0});
   EXPECT_EQ(map.entries[0][0x140].code, 0);  // duplicate of id 0: never pressable
+}
+
+TEST(BuiltinMap, TextGivesTheSameEntriesAsTheFormerTable) {
+  static LanguageMap fromText, fromTable;
+  LoadBuiltinMap(fromText);
+  LoadBuiltinMapFromTable(fromTable);
+  EXPECT_EQ(std::memcmp(fromText.entries, fromTable.entries, sizeof fromText.entries), 0);
 }
 
 TEST_F(KeyboardTest, MapFileOverwritesSingleEntries) {
