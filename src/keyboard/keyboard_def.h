@@ -12,5 +12,3 @@ void ParseKeyboardDefinition(CKeyboard& keyboard, TextReader& reader);
 void ParseLanguageMap(TextReader& reader, LanguageMap& map);
 // Lays down the built-in US-English map (default entries and built-in rows).
 void LoadBuiltinMap(LanguageMap& map);
-// The same from the former C++ table, while the two are compared.
-void LoadBuiltinMapFromTable(LanguageMap& map);

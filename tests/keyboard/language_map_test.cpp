@@ -97,11 +97,17 @@ TEST_F(KeyboardTest, BuiltinMapHoldsEveryDocumentedRowInEveryLayout) {
   EXPECT_EQ(map.entries[0][0x140].code, 0);  // duplicate of id 0: never pressable
 }
 
+// The built-in map was a C++ table before it became a .map text; its four layouts hashed
+// (FNV-1a, 64 bits) to this value, so the text must give the same entries byte for byte.
 TEST(BuiltinMap, TextGivesTheSameEntriesAsTheFormerTable) {
-  static LanguageMap fromText, fromTable;
-  LoadBuiltinMap(fromText);
-  LoadBuiltinMapFromTable(fromTable);
-  EXPECT_EQ(std::memcmp(fromText.entries, fromTable.entries, sizeof fromText.entries), 0);
+  static LanguageMap map;
+  LoadBuiltinMap(map);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(map.entries);
+  uint64_t hash = 1469598103934665603u;
+  for (size_t i = 0; i < sizeof map.entries; ++i) {
+    hash = (hash ^ bytes[i]) * 1099511628211u;
+  }
+  EXPECT_EQ(hash, 0x6077688D669A83E3u);
 }
 
 TEST_F(KeyboardTest, MapFileOverwritesSingleEntries) {
