@@ -26,6 +26,20 @@ constexpr int CUSTOM_ALT_ENTRIES = 256;
 constexpr int CUSTOM_TEXTS = 256;
 constexpr int CUSTOM_ALT_FILE_SIZE = CUSTOM_ALT_ENTRIES * 6;
 
+// The slot of a key id as a definition writes it, or -1 outside the table. Ids up to 0x13F
+// are their own slot; above, (id AND 0xFFF) + 0x140, so a duplicate written 0x1000 + x
+// lives at 0x140 + x and ids 0x140 to 0xFFF fall outside.
+constexpr int KeySlot(uint32_t writtenId) {
+  uint32_t slot =
+      writtenId < KEYBOARD_PLAIN_IDS ? writtenId : (writtenId & 0xFFF) + KEYBOARD_PLAIN_IDS;
+  return slot < KEYBOARD_SLOTS ? int(slot) : -1;
+}
+// The one id that a definition writes for `slot` (0x1000 + x for the duplicate slots).
+constexpr uint32_t WrittenKeyId(int slot) {
+  return slot < KEYBOARD_PLAIN_IDS ? uint32_t(slot)
+                                   : ID_DUPLICATE + uint32_t(slot - KEYBOARD_PLAIN_IDS);
+}
+
 // Layouts that typing and painting treat specially, by number.
 constexpr int16_t LAYOUT_DEFAULT = 0;
 constexpr int16_t LAYOUT_NUMERIC = 1;

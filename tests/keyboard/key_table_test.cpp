@@ -24,6 +24,24 @@ TEST_F(KeyTableTest, GetKeyOutsideTheTableGivesTheEmptyRecord) {
   EXPECT_EQ(kb->GetShiftAlternate(0x41).id, 0x41);
 }
 
+// The one mapping from a written key id to its slot, used by the definition reader and by
+// the window's key locator.
+TEST(KeySlot, WrittenIdsAndTheirSlots) {
+  struct Case {
+    uint32_t written;
+    int slot;
+  };
+  const Case cases[] = {{0, 0},       {0x41, 0x41},    {0x13F, 0x13F},   {0x140, -1},
+                        {0xFFF, -1},  {0x1000, 0x140}, {0x1009, 0x149},  {0x113F, 0x27F},
+                        {0x1140, -1}, {0x2005, 0x145}, {0xFFFFFFFFu, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(KeySlot(c.written), c.slot);
+  }
+  EXPECT_EQ(WrittenKeyId(0x41), 0x41u);
+  EXPECT_EQ(WrittenKeyId(0x15B), 0x101Bu);
+}
+
 TEST_F(KeyTableTest, HitTestEdges) {
   EXPECT_EQ(HitId(0, 0), 0);  // (0, 0) hits nothing although Esc covers it
   EXPECT_EQ(HitId(1, 0), VK_ESCAPE);
