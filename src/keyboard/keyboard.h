@@ -10,6 +10,7 @@
 #include "common/wstring.h"
 #include "keyboard/dead_keys.h"
 #include "keyboard/key_ids.h"
+#include "keyboard/key_kind.h"
 #include "platform/types.h"
 
 class CInputMethod;
@@ -109,6 +110,7 @@ struct KeyInfo {
   uint16_t altFlags;
   uint16_t state;
   uint32_t backColor;  // sampled background + 0x01000000 when valid; 0 = not sampled
+  KeyKind kind;        // decided by BuildKeyTable from the layout, the id and the code
 };
 
 struct LayoutInfo {
