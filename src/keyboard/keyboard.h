@@ -4,6 +4,7 @@
 // the custom texts, and the calculator state. Everything lives in fixed tables inside the
 // one CKeyboard object, so typing never allocates.
 #include <cstdint>
+#include <memory>
 
 #include "calc/calculator.h"
 #include "common/rect.h"
@@ -11,6 +12,7 @@
 #include "keyboard/dead_keys.h"
 #include "keyboard/key_ids.h"
 #include "keyboard/key_kind.h"
+#include "keyboard/paint_resources.h"
 #include "platform/types.h"
 
 class CInputMethod;
@@ -142,16 +144,6 @@ struct CustomAltEntry {
   uint16_t flags;
 };
 
-class CKeyboard;
-
-// What the painter creates on demand and CKeyboard::Release must free. The rendering
-// subsystem installs these once; while none are installed nothing has been created.
-struct KeyboardPaintHooks {
-  void (*deleteFonts)(CKeyboard& keyboard, int count);  // fonts 0 .. count-1
-  void (*freeKeyboardBitmap)(CKeyboard& keyboard);
-};
-void SetKeyboardPaintHooks(const KeyboardPaintHooks& hooks);
-
 class CKeyboard {
  public:
   CKeyboard(HINSTANCE instance, CInputMethod* inputMethod);
@@ -195,19 +187,10 @@ class CKeyboard {
   const char16_t* GetCustomText(uint16_t number) const;
   void SetCustomText(uint16_t number, const char16_t* text);
 
-  // Skin pictures; defined by the rendering subsystem. LoadKeyboardBitmap loads the current
-  // layout's skin and both icon strips unless they were loaded since the last free (reload
-  // frees them first) and returns the skin or nullptr.
-  HBITMAP LoadKeyboardBitmap(bool reload);
-  void FreeKeyboardBitmap();
-
   HINSTANCE instance;
   CInputMethod* inputMethod;
-  HBITMAP skinBitmap;
-  HBITMAP lightIcons;
-  HBITMAP darkIcons;
-  uint16_t skinLoaded;
-  HFONT fonts[KEYBOARD_FONTS];
+  // The fonts and skin pictures, made by painting on first use; none until then.
+  std::unique_ptr<PaintResources> paint;
   uint16_t hiRes;
   uint16_t fnRowVisible;
   int16_t layoutIndex;
