@@ -10,7 +10,7 @@
 #include "host/desktop_session.h"
 #include "host/module_loader.h"
 #include "host/script_session.h"
-#include "platform/sip_socket.h"
+#include "platform/control/sip_socket.h"
 
 namespace {
 

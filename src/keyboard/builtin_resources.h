@@ -2,7 +2,7 @@
 // The two built-in keyboard definitions (type "DEF": 915 for the 480-pixel screen class,
 // 916 for the 240-pixel class) and the built-in US-English map (type "MAP", 930),
 // compiled into the keyboard library.
-#include "platform/resources.h"
+#include "platform/system/resources.h"
 
 constexpr int KEYBOARD_MAP_BUILTIN = 930;
 

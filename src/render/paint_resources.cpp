@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "settings/debug_log.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "keyboard/keyboard.h"
 #include "keyboard/paint_resources.h"
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 struct KeyboardPaintResources final : PaintResources {
   HBITMAP skinBitmap = nullptr;  // the skin picture of the current layout, or none
