@@ -2,13 +2,17 @@
 #include "host/module_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/sip.h"
+#include "platform/text.h"
 #include "server/com_server.h"
 
 namespace {
@@ -56,6 +60,30 @@ std::string RegisteredModulePath(const std::u16string& classId) {
   }
   RegCloseKey(key);
   return path;
+}
+
+bool HasTextValue(HKEY key, const char16_t* name) {
+  DWORD size = 0;
+  return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+}
+
+void SetTextValue(HKEY key, const char16_t* name, const std::u16string& text) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 DWORD((text.size() + 1) * sizeof(char16_t)));
+}
+
+// The keyboard and skin an installation starts with; a choice the user made stays.
+void SetFirstStartLook() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVORN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  if (!HasTextValue(key, u"Keyboard"))
+    SetTextValue(key, u"Keyboard", u"Standard");
+  if (!HasTextValue(key, u"Skin"))
+    SetTextValue(key, u"Skin", u"Default");
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -132,4 +160,26 @@ HRESULT CallModuleRegistration(const std::string& modulePath, bool registering,
     *error = std::string(name) + " failed with " + HexResult(hr);
   // The module stays loaded: its settings connection and resources may still be in use.
   return hr;
+}
+
+std::string InstalledModulePath() {
+  const std::u16string bin = platform::ModuleFolder(nullptr);
+  const std::u16string prefix = platform::PathFolder(bin.c_str());
+  if (prefix.empty() || platform::PathJoin(prefix.c_str(), u"bin") != bin)
+    return "";
+  const std::string module =
+      platform::Utf16ToUtf8(platform::PathJoin(prefix.c_str(), u"lib/tavorn/libtavorn.so").c_str());
+  return access(module.c_str(), R_OK) == 0 ? module : "";
+}
+
+bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error) {
+  if (classId != kTavornClassIdText || !RegisteredModulePath(classId).empty())
+    return false;
+  const std::string module = InstalledModulePath();
+  if (module.empty())
+    return false;
+  if (FAILED(CallModuleRegistration(module, true, error)))
+    return false;
+  SetFirstStartLook();
+  return true;
 }

@@ -7,6 +7,7 @@
 #include "common/wstring.h"
 #include "options/option_controls.h"
 #include "platform/files.h"
+#include "platform/module.h"
 #include "settings/globals.h"
 
 namespace {
@@ -19,21 +20,26 @@ const char16_t* ScreenClass() {
   return Globals.HiRes != 0 ? u"VGA" : u"QVGA";
 }
 
-// Adds the name of every entry that the search pattern (below the install folder; nothing
-// without one) finds, folders or files as asked.
+// Adds the name of every entry that the search pattern finds, folders or files as asked,
+// below the user's data folder and below the install folder (nothing without one). A name
+// both have is listed once.
 void AddSearchResults(QComboBox* list, const WString& pattern, bool folders) {
-  std::vector<platform::FolderEntry> entries;
-  platform::FindFiles(platform::PathBelow(Globals.InstallDir, pattern).c_str(), entries);
-  for (const platform::FolderEntry& entry : entries) {
-    // The search never reports "." and "..", but a list must not offer them either way.
-    if (entry.isFolder != folders || entry.name == u"." || entry.name == u"..") {
-      continue;
+  for (const std::u16string& root : platform::DataFolders(Globals.InstallDir)) {
+    std::vector<platform::FolderEntry> entries;
+    platform::FindFiles(platform::PathBelow(root.c_str(), pattern).c_str(), entries);
+    for (const platform::FolderEntry& entry : entries) {
+      // The search never reports "." and "..", but a list must not offer them either way.
+      if (entry.isFolder != folders || entry.name == u"." || entry.name == u"..") {
+        continue;
+      }
+      QString name = FromWide(entry.name);
+      if (!folders && name.lastIndexOf(QLatin1Char('.')) >= 0) {
+        name.truncate(name.lastIndexOf(QLatin1Char('.')));
+      }
+      if (FindExact(list, name) < 0) {
+        AddListEntry(list, name);
+      }
     }
-    QString name = FromWide(entry.name);
-    if (!folders && name.lastIndexOf(QLatin1Char('.')) >= 0) {
-      name.truncate(name.lastIndexOf(QLatin1Char('.')));
-    }
-    AddListEntry(list, name);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "platform/module.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 
@@ -42,7 +43,7 @@ HBITMAP SkinFromFolder(const CKeyboard& keyboard, const char16_t* layoutName) {
     WString relative;
     relative.Format(u"LAYOUT/%s/%s/%s/%s%s", keyboard.hiRes ? u"VGA" : u"QVGA",
                     keyboard.keyboardName.Text(), keyboard.skinName.Text(), layoutName, extension);
-    const WString path(platform::PathBelow(keyboard.installDir, relative).c_str());
+    const WString path(platform::FindDataFile(keyboard.installDir, relative).c_str());
     const bool exists = usable && platform::FileExists(path);
     DebugPrint(u"Bitmap exists %s : %s", path.Text(), exists ? u"true" : u"false");
     if (exists) {

@@ -50,6 +50,7 @@ constexpr const char* kUsage =
     "  import FILE                  apply a REGEDIT4 file (FILE - is standard input); a\n"
     "                               file with an error changes nothing\n"
     "  help, --help                 show this text\n"
+    "  --version                    show the version\n"
     "\n"
     "Exit status: 0 on success, 1 when a key or value is missing or the store fails,\n"
     "2 on bad usage or a bad file.\n";
@@ -324,6 +325,14 @@ int main(int argc, char** argv) {
   const std::string& command = args[0];
   if (command == "help" || command == "--help" || command == "-h") {
     return Usage(stdout);
+  }
+  if (command == "--version") {
+    std::printf("tavorn-reg (Tavorn) %s\n", TAVORN_VERSION_TEXT);
+    return kExitOk;
+  }
+  if (command[0] == '-' && command != "-") {
+    std::fprintf(stderr, "tavorn-reg: unknown option \"%s\"\n", command.c_str());
+    return Usage(stderr);
   }
   if (command == "list") {
     return WithKey(args, 1, "KEY",
