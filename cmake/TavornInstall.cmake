@@ -59,17 +59,18 @@ set(CPACK_PACKAGE_NAME tavorn)
 set(CPACK_PACKAGE_VENDOR "Tavorn")
 set(CPACK_PACKAGE_CONTACT "Tavorn developers <tavorn@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "On-screen keyboard for touch devices")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tavorn draws a full PC keyboard, a numeric and symbol page, a scientific calculator\n"
-    "and a page of the user's own text snippets, docked at the bottom of the screen.\n"
-    "Strokes over keys stand for Shift, AltGr, Ctrl, Space, Backspace and Enter; dead\n"
-    "keys compose accents; two languages switch with a key. siphost types what it\n"
-    "produces into the focused X11 application.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Tavorn draws a full PC keyboard, a numeric and symbol page, a scientific calculator\n"
+  "and a page of the user's own text snippets, docked at the bottom of the screen.\n"
+  "Strokes over keys stand for Shift, AltGr, Ctrl, Space, Backspace and Enter, dead\n"
+  "keys compose accents and two languages switch with a key. siphost types what the\n"
+  "keyboard produces into the focused X11 application.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Faces the key painting asks for by name ("Tahoma" has a metric-compatible free face).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
