@@ -25,8 +25,18 @@ endforeach()
 # find each other beside themselves ($ORIGIN, the project's default).
 set_target_properties(${tavorn_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVORN_INSTALL_MODULEDIR}")
 
+# The platform layer's shared libraries: every one that tavorn_platform stands for.
+get_target_property(tavorn_platform_parts tavorn_platform INTERFACE_LINK_LIBRARIES)
+set(tavorn_platform_libraries)
+foreach(part IN LISTS tavorn_platform_parts)
+  get_target_property(part_type ${part} TYPE)
+  if(part_type STREQUAL "SHARED_LIBRARY")
+    list(APPEND tavorn_platform_libraries ${part})
+  endif()
+endforeach()
+
 install(TARGETS ${tavorn_programs} RUNTIME DESTINATION ${TAVORN_INSTALL_BINDIR})
-install(TARGETS tavorn tavorn_platform LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
+install(TARGETS tavorn ${tavorn_platform_libraries} LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
 
 # The language maps as the build put them beside the module (the maps that come with
 # Tavorn and any the build makes), and the sample keyboard definitions.

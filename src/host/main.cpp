@@ -7,12 +7,12 @@
 #include <iostream>
 #include <string>
 
+#include "contract/module_exports.h"
 #include "host/desktop_session.h"
 #include "host/module_loader.h"
 #include "host/script_session.h"
-#include "platform/sip.h"
-#include "platform/sip_socket.h"
-#include "server/com_server.h"
+#include "platform/control/sip.h"
+#include "platform/control/sip_socket.h"
 
 namespace {
 

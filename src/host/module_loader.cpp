@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/module.h"
-#include "platform/registry.h"
-#include "platform/sip.h"
-#include "platform/text.h"
-#include "server/com_server.h"
+#include "contract/module_exports.h"
+#include "platform/control/sip.h"
+#include "platform/registry/registry.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
+#include "platform/system/text.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "keyboard/keyboard.h"
 #include "keyboard/text_reader.h"
-#include "platform/files.h"
-#include "platform/module.h"
-#include "platform/text.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
+#include "platform/system/text.h"
 #include "settings/debug_log.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "platform/beep.h"
-#include "platform/files.h"
-#include "platform/locale.h"
-#include "platform/module.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/locale.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/debug_log.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/sip_interface.h"
-#include "platform/registry.h"
-#include "platform/sip.h"
+#include "contract/sip_interface.h"
+#include "platform/control/sip.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

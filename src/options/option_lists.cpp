@@ -6,8 +6,8 @@
 
 #include "common/wstring.h"
 #include "options/option_controls.h"
-#include "platform/files.h"
-#include "platform/module.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/globals.h"
 
 namespace {

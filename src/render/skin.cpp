@@ -1,9 +1,9 @@
 // The skin of the current layout and the icon strips: where they are looked for and when.
 #include "render/skin.h"
 
-#include "platform/files.h"
-#include "platform/gdi.h"
-#include "platform/module.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 

@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <memory>
 
-#include "platform/metrics.h"
-#include "platform/sysstring.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
-#include "server/com_server.h"
+#include "contract/module_exports.h"
+#include "platform/desktop/metrics.h"
+#include "platform/system/sysstring.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 #include "session_fixture.h"
 
 namespace {

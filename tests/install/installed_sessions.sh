@@ -26,8 +26,7 @@ expect_eq() { # what, expected, actual
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/siphost bin/sipboot bin/tavorn-reg \
-  lib/tavorn/libtavorn.so lib/tavorn/libtavorn-platform.so \
+for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so \
   lib/tavorn/LANGUAGE/German.map lib/tavorn/LAYOUT/VGA/Standard/keyboard.def \
   share/applications/tavorn.desktop \
   share/man/man1/siphost.1.gz share/man/man1/sipboot.1.gz share/man/man1/tavorn-reg.1.gz; do
@@ -50,9 +49,12 @@ for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so; do
   libraries=$(ldd "$prefix/$file")
   if grep -q 'not found' <<<"$libraries"; then fail "$file: $(grep 'not found' <<<"$libraries")"; fi
   if grep -qF "$build" <<<"$libraries"; then fail "$file uses the build folder"; fi
-  platform=$(sed -n 's/^\s*libtavorn-platform.so => \(\S*\) .*/\1/p' <<<"$libraries")
-  expect_eq "$file: platform library" "$prefix/lib/tavorn/libtavorn-platform.so" \
-    "$(realpath -m "${platform:-none}")"
+  # Each of Tavorn's own libraries (libtavorn-system.so, ...) from the prefix.
+  ours=$(sed -n 's/^\s*\(libtavorn-[a-z]*\.so\) => \(\S*\) .*/\1 \2/p' <<<"$libraries")
+  [ -n "$ours" ] || fail "$file links none of the platform libraries"
+  while read -r name path; do
+    expect_eq "$file: $name" "$prefix/lib/tavorn/$name" "$(realpath -m "$path")"
+  done <<<"$ours"
 done
 expect_eq "siphost on PATH" "$prefix/bin/siphost" "$(command -v siphost)"
 
