@@ -82,11 +82,15 @@ as_user() { # name, command...
   shift
   mkdir -p "$home/run"
   chmod 700 "$home/run"
-  local data=()
-  [ "$(basename "$home")" = alice ] && data=(XDG_DATA_HOME="$home/data")
+  local extra=() name
+  [ "$(basename "$home")" = alice ] && extra=(XDG_DATA_HOME="$home/data")
+  # A sanitizer build keeps the options its test run gives it.
+  for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -n "${!name:-}" ] && extra+=("$name=${!name}")
+  done
   env -i PATH="$PATH" LD_LIBRARY_PATH="$LD_LIBRARY_PATH" HOME="$home" \
     XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/run" \
-    "${data[@]}" "$@"
+    "${extra[@]}" "$@"
 }
 session() { # user, script
   as_user "$1" siphost --script - <<<"$2" 2>"$work/$1.err" || fail "$1's session: $(cat "$work/$1.err")"
