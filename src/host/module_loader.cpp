@@ -173,7 +173,11 @@ std::string InstalledModulePath() {
 }
 
 bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error) {
-  if (classId != kTavornClassIdText || !RegisteredModulePath(classId).empty())
+  if (classId != kTavornClassIdText)
+    return false;
+  // A registration stays unless its module is gone (a build folder deleted since).
+  const std::string registered = RegisteredModulePath(classId);
+  if (!registered.empty() && access(registered.c_str(), F_OK) == 0)
     return false;
   const std::string module = InstalledModulePath();
   if (module.empty())

@@ -26,8 +26,9 @@ HRESULT CallModuleRegistration(const std::string& modulePath, bool registering, 
 // <prefix>/bin; "" when there is none (a build folder, or a program copied elsewhere).
 std::string InstalledModulePath();
 
-// A first start after installation: when `classId` has no registration yet and siphost was
-// installed with a module, registers that module (as an installer does) and gives a user
-// who has not chosen a keyboard and skin yet the "Standard" keyboard with the "Default"
-// skin. True when it registered; false when nothing was to be done, or with *error set.
+// A first start after installation: when `classId` has no registration yet (or one whose
+// module file is gone) and siphost was installed with a module, registers that module (as an
+// installer does) and gives a user who has not chosen a keyboard and skin yet the "Standard"
+// keyboard with the "Default" skin. True when it registered; false when nothing was to be done, or
+// with *error set.
 bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error);

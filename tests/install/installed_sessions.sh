@@ -98,8 +98,8 @@ session() { # user, script
 
 # Alice's first start registers the installed module, with the first-start keyboard and skin.
 session alice "key 0x41" >/dev/null
-expect_eq "registered module" "(default)	REG_SZ	$prefix/lib/tavorn/libtavorn.so" \
-  "$(as_user alice tavorn-reg list 'HKCR\CLSID\{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}\InProcServer32')"
+expect_eq "registered module" "$prefix/lib/tavorn/libtavorn.so" \
+  "$(as_user alice tavorn-reg get 'HKCR\CLSID\{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}\InProcServer32' '')"
 expect_eq "first-start keyboard" Standard "$(as_user alice tavorn-reg get 'HKLM\SOFTWARE\TAVORN' Keyboard)"
 expect_eq "first-start skin" Default "$(as_user alice tavorn-reg get 'HKLM\SOFTWARE\TAVORN' Skin)"
 
@@ -131,7 +131,13 @@ key 0x123
 key 0x131
 pad'
 expect_eq "Alice's next session" 'PAD "ąHello from Alice"' "$(session alice "$text_and_alt" | tail -n 1)"
+# Bob once registered a build folder that is gone now: his first start registers the
+# installed module in its place.
+clsid='HKCR\CLSID\{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}'
+as_user bob tavorn-reg set "$clsid\InProcServer32" '' "$work/gone/libtavorn.so"
 expect_eq "Bob's session" 'PAD "e"' "$(session bob "$text_and_alt" | tail -n 1)"
+expect_eq "Bob's registration" "$prefix/lib/tavorn/libtavorn.so" \
+  "$(as_user bob tavorn-reg get "$clsid\InProcServer32" '')"
 [ ! -e "$work/bob/.local/share/tavorn/customalt.dat" ] || fail "Bob's session wrote a custom Alt file"
 
 # Alice's own maps: Mine.map adds a language, her German.map takes the place of the
