@@ -130,6 +130,23 @@ class XvfbSession : public SessionTest {
     return keys;
   }
 
+  // What the client's KEY lines typed, once it reaches `length` bytes (or the wait ends).
+  std::string TypedText(size_t length) {
+    std::string text;
+    WaitFor(
+        [&] {
+          text.clear();
+          for (const std::string& line : Lines(ReadAll(clientOut_))) {
+            const size_t open = line.find('"');
+            if (line.rfind("KEY ", 0) == 0 && open != std::string::npos && line.back() == '"')
+              text += line.substr(open + 1, line.size() - open - 2);
+          }
+          return text.size() >= length;
+        },
+        5000);
+    return text;
+  }
+
   std::string display_;
   std::string clientOut_;
   pid_t xvfb_ = -1, client_ = -1, host_ = -1;
@@ -171,6 +188,20 @@ TEST_F(XvfbSession, CharactersMissingFromTheKeymapGoThroughASpareKeycode) {
   // The keymap is restored only now: a client reads a remapped keycode when it handles the
   // press, so the mapping must outlive every press still on its way.
   sink.reset();
+}
+
+// The generated Czech map (from the system's XKB layout): dead caron and the Czech letters
+// of the digit row reach the client as the characters they compose.
+TEST_F(XvfbSession, GeneratedCzechMapTypesComposedCharactersIntoTheClient) {
+  SetSettingText(u"LangPrimary", u"Czech");
+  StartHost();
+  const int shift = 0x10;
+  const int keys[] = {shift, 0xBB, shift, 0x59, 0x4C, 0x55, shift, 0xBB,  0x54, 0x4F,
+                      0x55,  0x34, 0x4B,  0x37, 0x20, 0x4B, 0xBA,  shift, 0xBB, 0x4E};
+  for (int k : keys)
+    Click(k);
+  const std::string expected = "Žluťoučký kůň";
+  EXPECT_EQ(TypedText(expected.size()), expected);
 }
 
 }  // namespace
