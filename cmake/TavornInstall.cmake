@@ -48,15 +48,17 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/tavorn.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/src/options/pictures/icon_293.png
         DESTINATION ${TAVORN_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME tavorn.png)
 
-# Manual pages, written in roff in dist/man, installed compressed as Debian wants them.
+# Manual pages, written in roff in dist/man (with the project's version filled in), installed
+# compressed as Debian wants them.
 find_program(TAVORN_GZIP gzip REQUIRED)
 set(tavorn_man_pages)
 foreach(program IN LISTS tavorn_programs)
-  set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+  set(source ${CMAKE_BINARY_DIR}/man/${program}.1)
+  set(page ${source}.gz)
+  configure_file(${CMAKE_SOURCE_DIR}/dist/man/${program}.1 ${source} @ONLY)
   add_custom_command(OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${TAVORN_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/dist/man/${program}.1 > ${page}
-    DEPENDS ${CMAKE_SOURCE_DIR}/dist/man/${program}.1
+    COMMAND ${TAVORN_GZIP} -9 -n -c ${source} > ${page}
+    DEPENDS ${source}
     COMMENT "Compressing the manual page ${program}(1)")
   list(APPEND tavorn_man_pages ${page})
 endforeach()
