@@ -5,15 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "contract/sip_interface.h"
+#include "contract/module_exports.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
 
 namespace {
-
-// {8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}, the class the module registers.
-constexpr CLSID kTavornInputMethod = {
-    0x8F3A8CFA, 0x2CB0, 0x4C80, {0xAC, 0x81, 0xEF, 0x72, 0x59, 0x06, 0x3F, 0x9F}};
 
 // The StartUp setting as a 32-bit number; a missing key or an unreadable value counts as
 // enabled. All 32 bits count, so 65536 enables although the keyboard reads it as 0.
@@ -58,7 +54,7 @@ int main(int argc, char** argv) {
   if (StartUpEnabled() == 0) {
     return 0;
   }
-  CLSID clsid = kTavornInputMethod;
+  CLSID clsid = CLSID_TavornInputMethod;
   SipSetCurrentIM(&clsid);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "options/option_lists.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -20,13 +21,20 @@ const char16_t* ScreenClass() {
   return Globals.HiRes != 0 ? u"VGA" : u"QVGA";
 }
 
-// Adds the name of every entry that the search pattern finds, folders or files as asked,
-// below the user's data folder and below the install folder (nothing without one). A name
-// both have is listed once.
-void AddSearchResults(QComboBox* list, const WString& pattern, bool folders) {
+// Adds the name of every entry of `folder` that `pattern` matches, folders or files as asked,
+// below the user's data folder and below the install folder (in any letter case; nothing
+// without an install folder). An installed entry whose name the user's folder has too, in
+// any letter case, is listed once, as the user's.
+void AddSearchResults(QComboBox* list, const WString& folder, const char16_t* pattern,
+                      bool folders) {
+  QSet<QString> earlierRoots;  // case-folded names found below the folders searched before
   for (const std::u16string& root : platform::DataFolders(Globals.InstallDir)) {
+    const std::u16string found = platform::PathBelowAnyCase(root.c_str(), folder);
     std::vector<platform::FolderEntry> entries;
-    platform::FindFiles(platform::PathBelow(root.c_str(), pattern).c_str(), entries);
+    if (!found.empty()) {
+      platform::FindFiles(platform::PathJoin(found.c_str(), pattern).c_str(), entries);
+    }
+    QSet<QString> thisRoot;
     for (const platform::FolderEntry& entry : entries) {
       // The search never reports "." and "..", but a list must not offer them either way.
       if (entry.isFolder != folders || entry.name == u"." || entry.name == u"..") {
@@ -36,10 +44,13 @@ void AddSearchResults(QComboBox* list, const WString& pattern, bool folders) {
       if (!folders && name.lastIndexOf(QLatin1Char('.')) >= 0) {
         name.truncate(name.lastIndexOf(QLatin1Char('.')));
       }
-      if (FindExact(list, name) < 0) {
+      const QString key = name.toCaseFolded();
+      if (!earlierRoots.contains(key)) {
         AddListEntry(list, name);
+        thisRoot.insert(key);
       }
     }
+    earlierRoots.unite(thisRoot);
   }
 }
 
@@ -61,9 +72,9 @@ void SelectCurrent(QComboBox* list, const char16_t* current) {
 
 void FillKeyboardList(QComboBox* list, const char16_t* current) {
   ResetList(list);
-  WString pattern;
-  pattern.Format(u"LAYOUT/%s/*.*", ScreenClass());
-  AddSearchResults(list, pattern, true);
+  WString folder;
+  folder.Format(u"LAYOUT/%s", ScreenClass());
+  AddSearchResults(list, folder, u"*.*", true);
   AddIfMissing(list, QStringLiteral("Standard"));
   SelectCurrent(list, current);
 }
@@ -73,9 +84,9 @@ void FillSkinList(QComboBox* list, const char16_t* keyboard, const char16_t* cur
   const WString name(keyboard);
   // A keyboard name is one part of a path; any other name has no skin folders.
   if (platform::IsSinglePathComponent(name)) {
-    WString pattern;
-    pattern.Format(u"LAYOUT/%s/%s/*.*", ScreenClass(), name.Text());
-    AddSearchResults(list, pattern, true);
+    WString folder;
+    folder.Format(u"LAYOUT/%s/%s", ScreenClass(), name.Text());
+    AddSearchResults(list, folder, u"*.*", true);
   }
   AddListEntry(list, QString());
   if (name.Equals(u"Standard")) {
@@ -86,7 +97,7 @@ void FillSkinList(QComboBox* list, const char16_t* keyboard, const char16_t* cur
 
 void FillLanguageList(QComboBox* list, const char16_t* current) {
   ResetList(list);
-  AddSearchResults(list, u"LANGUAGE/*.map", false);
+  AddSearchResults(list, u"LANGUAGE", u"*.map", false);
   AddIfMissing(list, QStringLiteral("English"));
   SelectCurrent(list, current);
 }

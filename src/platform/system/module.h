@@ -40,7 +40,8 @@ std::u16string StateFolder();
 // LANGUAGE and LAYOUT trees there add to (and by name override) those of the install folder.
 std::u16string UserDataFolder();
 // The file `relative` below the user's data folder when it exists there, else below
-// `installDir`; "" without an install folder (such a keyboard has no files at all).
+// `installDir`, each found in any letter case as PathBelowAnyCase finds it; "" without an
+// install folder (such a keyboard has no files at all).
 std::u16string FindDataFile(const WCHAR* installDir, const WCHAR* relative);
 // Where the keyboard writes the user's file `relative`: below the user's data folder, which
 // is created (mode 0700) when missing. "" when the folder is unknown or cannot be made.

@@ -89,20 +89,23 @@ std::u16string UserDataFolder() {
 }
 
 std::u16string FindDataFile(const WCHAR* installDir, const WCHAR* relative) {
-  const std::u16string installed = PathBelow(installDir, relative);
+  const std::u16string installed = PathBelowAnyCase(installDir, relative);
   if (installed.empty()) {
     return installed;
   }
-  const std::u16string own = PathBelow(UserDataFolder().c_str(), relative);
+  const std::u16string own = PathBelowAnyCase(UserDataFolder().c_str(), relative);
   return !own.empty() && FileExists(own.c_str()) ? own : installed;
 }
 
 std::u16string UserDataFileForWriting(const WCHAR* relative) {
-  const std::u16string path = PathBelow(UserDataFolder().c_str(), relative);
-  if (path.empty() || !CreateFolders(PathFolder(path.c_str()).c_str(), kUserDataMode)) {
+  const std::u16string folder = UserDataFolder();
+  if (folder.empty() ||
+      !CreateFolders(PathFolder(PathBelow(folder.c_str(), relative).c_str()).c_str(),
+                     kUserDataMode)) {
     return u"";
   }
-  return path;
+  // An existing file of the user's in another letter case is the one replaced.
+  return PathBelowAnyCase(folder.c_str(), relative);
 }
 
 std::vector<std::u16string> DataFolders(const WCHAR* installDir) {

@@ -140,6 +140,8 @@ TEST(UserFolders, TheUsersDataFolderAndWhereEachFileIsFound) {
   EXPECT_EQ(written, own + u"/LANGUAGE/x.map");
   std::ofstream(platform::Utf16ToUtf8(written.c_str())) << "mine";
   EXPECT_EQ(platform::FindDataFile(install.c_str(), u"LANGUAGE/x.map"), own + u"/LANGUAGE/x.map");
+  EXPECT_EQ(platform::FindDataFile(install.c_str(), u"language/X.map"), own + u"/LANGUAGE/x.map")
+      << "names in any letter case";
   EXPECT_EQ(std::filesystem::status(home + "/.local/share/tavorn").permissions(),
             std::filesystem::perms::owner_all);
   {
