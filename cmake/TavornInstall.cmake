@@ -2,7 +2,8 @@
 #   <prefix>/bin/              siphost, sipboot, tavorn-reg
 #   <prefix>/lib/tavorn/       libtavorn.so (the module; its folder is the keyboard's install
 #                              folder, read-only) with LANGUAGE/ and LAYOUT/, and the platform
-#                              library that the programs and the module share
+#                              libraries (libtavorn-system.so, ...) the programs and the module
+#                              share
 #   <prefix>/share/applications/tavorn.desktop, share/icons/hicolor/64x64/apps/tavorn.png
 #   <prefix>/share/man/man1/   siphost.1, sipboot.1, tavorn-reg.1 (gzipped)
 # siphost finds the module of its installation as <prefix>/lib/tavorn/libtavorn.so and the

@@ -27,7 +27,7 @@ expect_eq() { # what, expected, actual
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so \
-  lib/tavorn/LANGUAGE/German.map lib/tavorn/LAYOUT/VGA/Standard/keyboard.def \
+  lib/tavorn/LANGUAGE/German.map lib/tavorn/LAYOUT/VGA/Pad/keyboard.def \
   share/applications/tavorn.desktop \
   share/man/man1/siphost.1.gz share/man/man1/sipboot.1.gz share/man/man1/tavorn-reg.1.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
