@@ -7,9 +7,11 @@
 #include <iostream>
 #include <string>
 
+#include "contract/module_exports.h"
 #include "host/desktop_session.h"
 #include "host/module_loader.h"
 #include "host/script_session.h"
+#include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
 
 namespace {
@@ -18,7 +20,8 @@ constexpr char kUsage[] =
     "usage: siphost [--pad] [--report-first-paint]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
-    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n"
+    "       siphost --help | --version\n";
 
 int Usage() {
   std::cerr << kUsage;
@@ -99,6 +102,17 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
   return RunScript(in, file, options, std::cout, std::cerr);
 }
 
+// An installed siphost that finds no registration registers the module it came with.
+void RegisterOnFirstStart() {
+  const std::u16string current = platform::CurrentInputMethodText();
+  std::string error;
+  if (!RegisterInstalledModuleOnFirstStart(current.empty() ? kTavornClassIdText : current,
+                                           &error) &&
+      !error.empty()) {
+    std::cerr << "siphost: registering " << InstalledModulePath() << ": " << error << '\n';
+  }
+}
+
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   return (platform != nullptr && platform[0] != 0) || std::getenv("DISPLAY") != nullptr ||
@@ -123,10 +137,18 @@ int main(int argc, char** argv) {
       return argc == 2 ? Request("quit") : Usage();
     if (first == "--locate")
       return argc == 3 ? Request(std::string("locate ") + argv[2]) : Usage();
-    if (first == "--script")
+    if (first == "--script") {
+      RegisterOnFirstStart();
       return Script(argc, argv, argcQt, argvQt);
+    }
     if (first == "--help" || first == "-h") {
       std::cout << kUsage;
+      return argc == 2 ? 0 : Usage();
+    }
+    if (first == "--version") {
+      if (argc != 2)
+        return Usage();
+      std::cout << "siphost (Tavorn) " << TAVORN_VERSION_TEXT << '\n';
       return 0;
     }
   }
@@ -147,6 +169,7 @@ int main(int argc, char** argv) {
     std::cerr << "siphost: no display (siphost --script runs a session without one)\n";
     return 1;
   }
+  RegisterOnFirstStart();
   QApplication app(argcQt, argvQt);
   return RunDesktop(options);
 }

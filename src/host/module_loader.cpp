@@ -2,6 +2,7 @@
 #include "host/module_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "contract/module_exports.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "platform/system/text.h"
 
 namespace {
@@ -40,6 +43,30 @@ std::string RegisteredModulePath(const std::u16string& classId) {
   }
   RegCloseKey(key);
   return path;
+}
+
+bool HasTextValue(HKEY key, const char16_t* name) {
+  DWORD size = 0;
+  return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+}
+
+void SetTextValue(HKEY key, const char16_t* name, const std::u16string& text) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 DWORD((text.size() + 1) * sizeof(char16_t)));
+}
+
+// The keyboard and skin an installation starts with; a choice the user made stays.
+void SetFirstStartLook() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVORN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  if (!HasTextValue(key, u"Keyboard"))
+    SetTextValue(key, u"Keyboard", u"Standard");
+  if (!HasTextValue(key, u"Skin"))
+    SetTextValue(key, u"Skin", u"Default");
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -122,4 +149,30 @@ HRESULT CallModuleRegistration(const std::string& modulePath, bool registering,
     *error = std::string(name) + " failed with " + HexResult(hr);
   // The module stays loaded: its settings connection and resources may still be in use.
   return hr;
+}
+
+std::string InstalledModulePath() {
+  const std::u16string bin = platform::ModuleFolder(nullptr);
+  const std::u16string prefix = platform::PathFolder(bin.c_str());
+  if (prefix.empty() || platform::PathJoin(prefix.c_str(), u"bin") != bin)
+    return "";
+  const std::string module =
+      platform::Utf16ToUtf8(platform::PathJoin(prefix.c_str(), u"lib/tavorn/libtavorn.so").c_str());
+  return access(module.c_str(), R_OK) == 0 ? module : "";
+}
+
+bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error) {
+  if (classId != kTavornClassIdText)
+    return false;
+  // A registration stays unless its module is gone (a build folder deleted since).
+  const std::string registered = RegisteredModulePath(classId);
+  if (!registered.empty() && access(registered.c_str(), F_OK) == 0)
+    return false;
+  const std::string module = InstalledModulePath();
+  if (module.empty())
+    return false;
+  if (FAILED(CallModuleRegistration(module, true, error)))
+    return false;
+  SetFirstStartLook();
+  return true;
 }
