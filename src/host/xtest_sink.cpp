@@ -8,7 +8,13 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "host/vk_keysyms.h"
+
+namespace {
+constexpr BYTE kCapsLockKey = 0x14;
+}
 
 std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
   Display* display = XOpenDisplay(nullptr);
@@ -111,7 +117,32 @@ bool XTestSink::ShiftHeld() const {
   return pressed_.count(0x10) != 0 || pressed_.count(0xA0) != 0 || pressed_.count(0xA1) != 0;
 }
 
+bool XTestSink::ServerLockOn() const {
+  XkbStateRec state{};
+  if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success)
+    return false;
+  return (state.locked_mods & LockMask) != 0;
+}
+
+void XTestSink::SetServerLock(bool on) {
+  XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+}
+
+void XTestSink::PressPendingModifiers() {
+  for (auto& [vk, keycode] : pendingModifiers_) {
+    Fake(keycode, true);
+    pressed_[vk] = keycode;
+  }
+  pendingModifiers_.clear();
+}
+
 void XTestSink::Tap(const Placement& p) {
+  // A character arrives exactly as the input method gives it: the server's Lock (set by a
+  // hardware Caps Lock) would turn a Shift level back into lower case or upper-case a
+  // remapped letter, so it is off for the key and restored after it.
+  bool lock = ServerLockOn();
+  if (lock)
+    SetServerLock(false);
   bool held = ShiftHeld();
   unsigned shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
   // The level must be right whatever Shift the input method holds at the moment.
@@ -133,6 +164,8 @@ void XTestSink::Tap(const Placement& p) {
         Fake(keycode, true);
     }
   }
+  if (lock)
+    SetServerLock(true);
 }
 
 void XTestSink::TypeCharacter(char32_t ch) {
@@ -146,7 +179,17 @@ void XTestSink::TypeCharacter(char32_t ch) {
 }
 
 void XTestSink::VirtualKey(BYTE vk, bool down) {
+  // The panel's Caps key is the input method's own: it already sends capitals, so the
+  // server's Caps Lock is left as the user's keyboard set it.
+  if (vk == kCapsLockKey)
+    return;
   if (!down) {
+    auto pending = std::find_if(pendingModifiers_.begin(), pendingModifiers_.end(),
+                                [vk](const auto& m) { return m.first == vk; });
+    if (pending != pendingModifiers_.end()) {
+      pendingModifiers_.erase(pending);  // latched and unlatched with no key between
+      return;
+    }
     auto held = pressed_.find(vk);
     if (held == pressed_.end())
       return;  // never pressed by us
@@ -162,6 +205,15 @@ void XTestSink::VirtualKey(BYTE vk, bool down) {
   SettleMapping();
   if (p.keycode == 0)
     return;
+  if (IsModifierKey(vk)) {
+    bool known =
+        pressed_.count(vk) != 0 || std::any_of(pendingModifiers_.begin(), pendingModifiers_.end(),
+                                               [vk](const auto& m) { return m.first == vk; });
+    if (!known)
+      pendingModifiers_.emplace_back(vk, p.keycode);
+    return;
+  }
+  PressPendingModifiers();
   Fake(p.keycode, true);
   pressed_[vk] = p.keycode;
   XFlush(display_);
@@ -176,6 +228,7 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
     VirtualKey(BYTE(vk), false);
     return;
   }
+  PressPendingModifiers();
   TypeCharacter(ch);
   XFlush(display_);
 }
