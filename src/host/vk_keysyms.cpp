@@ -32,6 +32,14 @@ constexpr VkKeysym kNamedKeys[] = {
     {0xE2, XK_less},
 };
 
+// Code page 1252 at 0x80-0x9F (0: unassigned). The input method's 8-bit mode sends these
+// bytes for the typographic characters that Latin-1 leaves to control codes.
+constexpr char16_t kCodePage1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
 }  // namespace
 
 unsigned long KeysymForVirtualKey(uint8_t vk) {
@@ -66,7 +74,9 @@ unsigned long KeysymForCharacter(char32_t ch) {
     default:
       break;
   }
-  if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0) || ch > 0x10FFFF)
+  if (ch >= 0x80 && ch < 0xA0)
+    ch = kCodePage1252High[ch - 0x80];
+  if (ch < 0x20 || ch > 0x10FFFF)
     return 0;
   if (ch < 0x100)
     return ch;  // Latin-1 keysyms equal their code points
