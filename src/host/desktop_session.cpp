@@ -22,10 +22,15 @@
 #include <iostream>
 #include <memory>
 
+#include "host/auto_show.h"
+#include "host/panel_band.h"
 #include "host/panel_host.h"
 #include "host/text_pad.h"
+#include "host/theme_sound.h"
+#include "host/tray_watcher.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
+#include "platform/key_sound.h"
 #include "platform/reboot.h"
 #include "platform/sip.h"
 #include "platform/sip_socket.h"
@@ -136,6 +141,19 @@ std::unique_ptr<QSystemTrayIcon> CreateTray(PanelHost& host, QMenu& menu) {
   return tray;
 }
 
+// Panel shown for focused text fields: on with --auto-show or the AutoShow setting.
+std::unique_ptr<AutoShow> StartAutoShow(int option, PanelHost& host) {
+  if (!AutoShowWanted(option))
+    return nullptr;
+  std::string why;
+  auto autoShow = AutoShow::Start([&host] { host.Show(); }, [&host] { host.Hide(); }, &why);
+  if (autoShow == nullptr) {
+    std::cerr << "siphost: " << why
+              << "; the panel does not show itself for text fields (siphost --toggle does)\n";
+  }
+  return autoShow;
+}
+
 std::string HandleRequest(PanelHost& host, const std::string& request) {
   if (request == "show") {
     host.Show();
@@ -144,7 +162,8 @@ std::string HandleRequest(PanelHost& host, const std::string& request) {
   } else if (request == "toggle") {
     host.Toggle();
   } else if (request == "options") {
-    host.OpenOptions();
+    // The dialog runs its own loop: the asking command hears at once that it opened.
+    QTimer::singleShot(0, [&host] { host.OpenOptions(); });
   } else if (request == "quit") {
     QCoreApplication::quit();
   } else if (request.rfind("locate ", 0) == 0) {
@@ -203,6 +222,7 @@ int RunDesktop(const DesktopOptions& options) {
   }
   host.InstallAsProcessHost();
   platform::SetRebootHandler(GiveSecureAttention);
+  platform::SetKeySoundPlayer(PlayKeyClick);
 
   if (options.optionsOnly) {
     host.OpenOptions();
@@ -212,10 +232,12 @@ int RunDesktop(const DesktopOptions& options) {
       auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
       if (x11 != nullptr)
         MarkAsDock(x11->display(), panel->winId());
+      KeepPanelBandReserved(panel, x11 != nullptr ? x11->display() : nullptr);
     }
     if (pad != nullptr)
       pad->Show();
     host.Show();
+    std::unique_ptr<AutoShow> autoShow = StartAutoShow(options.autoShow, host);
 
     QSocketNotifier notifier(listenFd, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&host, listenFd] {
@@ -229,8 +251,11 @@ int RunDesktop(const DesktopOptions& options) {
     // The tray may need the session bus, which can take long to reach: it comes once the
     // keyboard is on screen.
     std::unique_ptr<QSystemTrayIcon> tray;
+    std::unique_ptr<QTimer> trayWatch;
     QMenu menu;
-    afterFirstPaint = [&] { tray = CreateTray(host, menu); };
+    afterFirstPaint = [&] {
+      trayWatch = WatchForSystemTray([&] { tray = CreateTray(host, menu); });
+    };
     QTimer::singleShot(kLatestTrayStartMs, [] { StartDeferredWork(); });
     // Ending on a signal goes through the same clean-up as Quit, so no key the host holds
     // down through XTest stays pressed on the display, and the socket file goes.
@@ -257,6 +282,7 @@ int RunDesktop(const DesktopOptions& options) {
   }
 
   platform::SetRebootHandler(nullptr);
+  platform::SetKeySoundPlayer(nullptr);
   platform::SetPaintObserver(nullptr);
   afterFirstPaint = nullptr;
   host.Stop();

@@ -5,6 +5,7 @@ struct DesktopOptions {
   bool withPad = false;
   bool reportFirstPaint = false;  // "first-paint <unix time in ns>" on standard error
   bool optionsOnly = false;       // show the options dialog, then end
+  int autoShow = -1;  // panel shown for focused text fields: 1 on, 0 off, -1 the AutoShow setting
 };
 
 int RunDesktop(const DesktopOptions& options);

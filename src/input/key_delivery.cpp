@@ -3,6 +3,7 @@
 #include "input/engine_state.h"
 #include "input/input_method.h"
 #include "keyboard/keyboard.h"
+#include "platform/key_sound.h"
 #include "platform/sysstring.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -35,6 +36,10 @@ void LogKeyState(const char16_t* tag, const KeyInfo& key) {
 HRESULT SendVirtualKey(UINT vk, DWORD flags) {
   DebugPrint(u"%-15.15s: %04X %04X", u"SendVirtualKey", vk & 0xFF, flags);
   if (ActiveCallback == nullptr || (vk & 0xFF) == 0) {
+    // The key-sound request: the host's click, never a key event.
+    if (ActiveCallback != nullptr && vk == 0 && flags == 0) {
+      platform::PlayKeySound();
+    }
     return 0;
   }
   return ActiveCallback->SendVirtualKey(BYTE(vk), flags);
