@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -66,8 +67,8 @@ void Stop(pid_t pid) {
 class XvfbSession : public SessionTest {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-      GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+      GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
     display_ = ":" + std::to_string(70 + getpid() % 200);
     std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
@@ -76,6 +77,13 @@ class XvfbSession : public SessionTest {
     ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
+    // A real window manager: openbox binds Alt+drag to moving windows, as most do.
+    // It runs its start-up command once it manages windows; a window mapped earlier may
+    // never be mapped.
+    std::string wmReady = std::string(TAVORN_BINARY_DIR) + "/e2e-openbox-" + display_.substr(1);
+    unlink(wmReady.c_str());
+    wm_ = Spawn({"openbox", "--startup", "touch " + wmReady}, wmReady + ".out");
+    ASSERT_TRUE(WaitFor([&] { return access(wmReady.c_str(), F_OK) == 0; }, 5000));
     clientOut_ = std::string(TAVORN_BINARY_DIR) + "/e2e-client-" + display_.substr(1) + ".out";
     client_ = Spawn({BinaryPath("xkey_client"), "--seconds", "20"}, clientOut_);
     ASSERT_TRUE(
@@ -88,13 +96,18 @@ class XvfbSession : public SessionTest {
       Stop(host_);
     }
     Stop(client_);
+    for (pid_t helper : helpers_)
+      Stop(helper);
+    Stop(wm_);
     Stop(xvfb_);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     unsetenv("DISPLAY");
   }
 
-  void StartHost() {
-    host_ = Spawn({BinaryPath("siphost")}, std::string(TAVORN_BINARY_DIR) + "/e2e-host.out");
+  void StartHost(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), BinaryPath("siphost"));
+    hostOut_ = std::string(TAVORN_BINARY_DIR) + "/e2e-host-" + display_.substr(1) + ".out";
+    host_ = Spawn(args, hostOut_);
     ASSERT_TRUE(WaitFor(
         [] {
           return RunProgram("siphost", {"--locate", "0x41"}).status == 0;
@@ -102,16 +115,52 @@ class XvfbSession : public SessionTest {
         10000));
   }
 
-  void Click(int keyId) {
+  // The screen point of a key's centre, "X Y".
+  std::string KeyPoint(int keyId) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%X", keyId);
     RunResult at = RunProgram("siphost", {"--locate", id});
-    ASSERT_EQ(at.status, 0) << at.err;
+    EXPECT_EQ(at.status, 0) << at.err;
     std::istringstream xy(at.out);
     std::string x, y;
     xy >> x >> y;
-    std::string command = "xdotool mousemove " + x + " " + y + " click 1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    return x + " " + y;
+  }
+
+  void Xdotool(const std::string& arguments) {
+    std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  void Click(int keyId) { Xdotool("mousemove " + KeyPoint(keyId) + " click 1"); }
+  void Clicks(std::initializer_list<int> keyIds) {
+    for (int k : keyIds)
+      Click(k);
+  }
+  // The stylus held on a key for `ms`.
+  void Hold(int keyId, int ms) {
+    Xdotool("mousemove " + KeyPoint(keyId) + " mousedown 1 sleep " + std::to_string(ms / 1000.0) +
+            " mouseup 1");
+  }
+  // A stroke from the key's centre by (dx, dy) screen pixels.
+  void Stroke(int keyId, int dx, int dy) {
+    Xdotool("mousemove " + KeyPoint(keyId) + " mousedown 1 sleep 0.05 mousemove_relative -- " +
+            std::to_string(dx) + " " + std::to_string(dy) + " sleep 0.05 mouseup 1");
+  }
+
+  // The text the client's key presses typed, control characters as \xNN.
+  std::string Typed() {
+    std::string text;
+    for (const std::string& line : Lines(ReadAll(clientOut_))) {
+      size_t open = line.find('"');
+      if (line.rfind("KEY ", 0) == 0 && open != std::string::npos && line.back() == '"')
+        text += line.substr(open + 1, line.size() - open - 2);
+    }
+    return text;
+  }
+  std::string WaitTyped(const std::string& expected) {
+    WaitFor([&] { return Typed().size() >= expected.size(); }, 5000);
+    return Typed();
   }
 
   // The client's KEY lines once `count` of them have arrived.
@@ -131,8 +180,9 @@ class XvfbSession : public SessionTest {
   }
 
   std::string display_;
-  std::string clientOut_;
-  pid_t xvfb_ = -1, client_ = -1, host_ = -1;
+  std::string clientOut_, hostOut_;
+  pid_t xvfb_ = -1, wm_ = -1, client_ = -1, host_ = -1;
+  std::vector<pid_t> helpers_;
 };
 
 TEST_F(XvfbSession, ClickedKeysTypeHelloWorldAndEnterIntoTheFocusedClient) {
@@ -161,16 +211,120 @@ TEST_F(XvfbSession, CharactersMissingFromTheKeymapGoThroughASpareKeycode) {
   std::string error;
   std::unique_ptr<XTestSink> sink = XTestSink::Open(&error);
   ASSERT_NE(sink, nullptr) << error;
+  // Keys sent in the first moments of a new server under openbox can go astray: a probe
+  // key, repeated until the client hears it, comes first.
+  for (int i = 0; i < 30 && Typed().empty(); ++i) {
+    sink->Text(u"x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  size_t probes = Keys(1).size();
   sink->Text(u"a\u00E9\u20AC\u0416A");
   sink->VirtualKey(0x10, false);            // never pressed: ignored
   sink->Character(0x41, 0x00010040, u'a');  // a release types nothing
   // Unicode keysyms on spare keycodes; the capital through Shift of the "a" key.
-  EXPECT_EQ(Keys(6), (std::vector<std::string>{"KEY a 0 \"a\"", "KEY eacute 0 \"\u00E9\"",
-                                               "KEY U20AC 0 \"\u20AC\"", "KEY U0416 0 \"\u0416\"",
-                                               "KEY Shift_L 0 \"\"", "KEY A 1 \"A\""}));
+  std::vector<std::string> keys = Keys(probes + 6);
+  keys.erase(keys.begin(), keys.begin() + long(probes));
+  EXPECT_EQ(keys, (std::vector<std::string>{"KEY a 0 \"a\"", "KEY eacute 0 \"\u00E9\"",
+                                            "KEY U20AC 0 \"\u20AC\"", "KEY U0416 0 \"\u0416\"",
+                                            "KEY Shift_L 0 \"\"", "KEY A 1 \"A\""}));
   // The keymap is restored only now: a client reads a remapped keycode when it handles the
   // press, so the mapping must outlive every press still on its way.
   sink.reset();
+}
+
+// A latched modifier is held on the server only with the key it modifies: were Alt down
+// between the taps, openbox would take the next click on the panel as a window move and
+// the panel would never hear another tap.
+TEST_F(XvfbSession, LatchedModifiersGoDownWithTheirKeyAndTheNextTapsStillReachThePanel) {
+  StartHost();
+  Clicks({0x12, 0x46, 0x41});
+  EXPECT_EQ(Keys(3),
+            (std::vector<std::string>{"KEY Alt_L 0 \"\"", "KEY f 8 \"f\"", "KEY a 0 \"a\""}));
+  Clicks({0x11, 0x10, 0x25, 0x42});
+  EXPECT_EQ(Keys(7), (std::vector<std::string>{"KEY Alt_L 0 \"\"", "KEY f 8 \"f\"", "KEY a 0 \"a\"",
+                                               "KEY Control_L 0 \"\"", "KEY Shift_L 4 \"\"",
+                                               "KEY Left 5 \"\"", "KEY b 0 \"b\""}));
+}
+
+TEST_F(XvfbSession, AModifierLatchedAndUnlatchedSendsNothing) {
+  StartHost();
+  Clicks({0x12, 0x12, 0x11, 0x11, 0x41});
+  EXPECT_EQ(Keys(1), (std::vector<std::string>{"KEY a 0 \"a\""}));
+}
+
+TEST_F(XvfbSession, ACtrlStrokeGivesCtrlC) {
+  StartHost();
+  Stroke(0x43, -22, 22);  // left and down: Ctrl latched for the key under the start
+  Click(0x44);
+  EXPECT_EQ(Keys(3), (std::vector<std::string>{"KEY Control_L 0 \"\"", "KEY c 4 \"\\x03\"",
+                                               "KEY d 0 \"d\""}));
+}
+
+// The panel's Caps is the keyboard's own: the server's Lock is never toggled by it, and a
+// Lock the user's hardware keyboard turned on does not change what is typed.
+TEST_F(XvfbSession, CapsTypesTheKeyboardsCharactersWhateverTheServersLock) {
+  for (bool serverLock : {false, true}) {
+    SCOPED_TRACE(serverLock ? "server Caps Lock on" : "server Caps Lock off");
+    if (serverLock)
+      Xdotool("key Caps_Lock");
+    StartHost();
+    size_t before = Typed().size();
+    Clicks(
+        {0x14, 0x41, 0x42, 0x43, 0x20, 0x41, 0x10, 0x42, 0x43, 0x14, 0x20, 0x41, 0x10, 0x42, 0x43});
+    EXPECT_EQ(WaitTyped("ABC AbC aBc").substr(before), "ABC AbC aBc");
+    RunProgram("siphost", {"--quit"});
+    waitpid(host_, nullptr, 0);
+    host_ = -1;
+  }
+  // The Lock is still as the user's keyboard set it: its x types a capital.
+  size_t before = Typed().size();
+  Xdotool("key x");
+  EXPECT_EQ(WaitTyped(Typed() + "X").substr(before), "X");
+}
+
+// The module registered from a folder of its own (a copy of the built one) whose custom
+// Alt characters put oe on AltGr+O and the trade mark sign on AltGr+X.
+std::string InstallWithCustomAlt() {
+  std::string dir = std::string(TAVORN_BINARY_DIR) + "/e2e-custom-alt-" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // A copy: the module finds its folder through the path of its mapped file.
+  std::filesystem::copy_file(BinaryPath("libtavorn.so"), dir + "/libtavorn.so");
+  std::filesystem::create_directory_symlink(BinaryPath("LANGUAGE"), dir + "/LANGUAGE");
+  std::string records(256 * 6, '\0');
+  auto put = [&records](int code, char16_t alt, int flags) {
+    for (int half : {0, 2}) {
+      records[size_t(code * 6 + half)] = char(alt & 0xFF);
+      records[size_t(code * 6 + half + 1)] = char(alt >> 8);
+    }
+    records[size_t(code * 6 + 4)] = char(flags);
+  };
+  put(0x4F, 0x0153, 3);
+  put(0x58, 0x2122, 1);
+  std::ofstream(dir + "/customalt.dat", std::ios::binary) << records;
+  return dir;
+}
+
+TEST_F(XvfbSession, EightBitModeTypesCodePage1252Characters) {
+  std::string dir = InstallWithCustomAlt();
+  ASSERT_EQ(RunProgram("siphost", {"--register", dir + "/libtavorn.so"}).status, 0);
+  SetSetting(u"LangCustomAlt", 1);
+  StartHost();
+  Hold(0x103, 3400);  // the language key held three seconds: 8-bit mode
+  Clicks({0x100, 0x35, 0x100, 0x58, 0x100, 0x4F});  // AltGr+5 is the Euro sign
+  EXPECT_EQ(WaitTyped("\u20AC\u2122\u0153"), "\u20AC\u2122\u0153");
+  RunProgram("siphost", {"--register", BinaryPath("libtavorn.so")});
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(XvfbSession, DeadKeysOfTheGermanAndFrenchMapsTypeTheirCharacters) {
+  SetSettingText(u"LangPrimary", u"German");
+  SetSettingText(u"LangSecondary", u"French");
+  StartHost();
+  Clicks({0xBB, 0x45, 0xBD});  // German: acute, e; sharp s
+  EXPECT_EQ(WaitTyped("\u00E9\u00DF"), "\u00E9\u00DF");
+  Clicks({0x103, 0x100, 0x32, 0x4E});  // French: AltGr+2 is the dead tilde, then n
+  EXPECT_EQ(WaitTyped("\u00E9\u00DF\u00F1"), "\u00E9\u00DF\u00F1");
 }
 
 }  // namespace
