@@ -56,6 +56,20 @@ bool WaitFor(Condition condition, int timeoutMs) {
   return condition();
 }
 
+// The standard output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
 void Stop(pid_t pid) {
   if (pid <= 0)
     return;
@@ -325,6 +339,80 @@ TEST_F(XvfbSession, DeadKeysOfTheGermanAndFrenchMapsTypeTheirCharacters) {
   EXPECT_EQ(WaitTyped("\u00E9\u00DF"), "\u00E9\u00DF");
   Clicks({0x103, 0x100, 0x32, 0x4E});  // French: AltGr+2 is the dead tilde, then n
   EXPECT_EQ(WaitTyped("\u00E9\u00DF\u00F1"), "\u00E9\u00DF\u00F1");
+}
+
+// The panel's X11 window: the one of siphost's windows that is a dock.
+std::string PanelWindow() {
+  return Output(
+      "for w in $(xdotool search --class siphost); do "
+      "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK && "
+      "echo $w; done | head -1 | tr -d '\\n'");
+}
+
+std::string Strut(const std::string& window) {
+  return Output("xprop -id " + window + " _NET_WM_STRUT_PARTIAL | tr -d '\\n'");
+}
+
+TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
+  StartHost();
+  std::string panel = PanelWindow();
+  ASSERT_FALSE(panel.empty());
+  const std::string band160 =
+      "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 160, 0, 0, 0, 0, 0, 0, 0, 479";
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 3000)) << Strut(panel);
+  EXPECT_EQ(Output("xprop -id " + panel + " _NET_WM_STRUT | tr -d '\\n'"),
+            "_NET_WM_STRUT(CARDINAL) = 0, 0, 0, 160");
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel).find("not found") != std::string::npos; }, 3000))
+      << Strut(panel);
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 3000)) << Strut(panel);
+  // A double tap on Fn shows the function-key row: the band grows with the panel.
+  Xdotool("mousemove " + KeyPoint(0x102) + " click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return Strut(panel) ==
+               "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 180, 0, 0, 0, 0, 0, 0, 0, 479";
+      },
+      3000))
+      << Strut(panel);
+  EXPECT_EQ(Output("xdotool getwindowgeometry " + panel + " | tr -d '\\n'"),
+            "Window " + panel + "  Position: 0,460 (screen: 0)  Geometry: 480x180");
+}
+
+TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
+  if (!OnPath("trayer"))
+    GTEST_SKIP() << "trayer missing (scripts/setup installs it)";
+  StartHost();
+  EXPECT_TRUE(WaitFor(
+      [&] { return ReadAll(hostOut_ + ".err").find("no system tray") != std::string::npos; },
+      5000));
+  std::string err = ReadAll(hostOut_ + ".err");
+  EXPECT_NE(err.find("siphost --toggle, siphost --options and siphost --quit"), std::string::npos)
+      << err;
+  helpers_.push_back(Spawn({"trayer", "--edge", "top", "--widthtype", "request"},
+                           std::string(TAVORN_BINARY_DIR) + "/e2e-trayer.out"));
+  // The icon docked in the tray: one of siphost's windows is a child of a window of the
+  // tray's X client (window ids carry their client's id above the low 21 bits).
+  auto embedded = [] {
+    std::string tray = Output("xdotool search --class trayer | head -1");
+    if (tray.empty())
+      return false;
+    unsigned long trayClient = std::stoul(tray) >> 21;
+    std::istringstream parents(
+        Output("for w in $(xdotool search --class siphost); do xwininfo -tree -id $w | "
+               "sed -n 's/.*Parent window id: \\(0x[0-9a-f]*\\).*/\\1/p'; done"));
+    std::string parent;
+    while (parents >> parent) {
+      if (std::stoul(parent, nullptr, 16) >> 21 == trayClient)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(WaitFor(embedded, 8000));
+  // The note came once.
+  err = ReadAll(hostOut_ + ".err");
+  EXPECT_EQ(err.find("no system tray"), err.rfind("no system tray"));
 }
 
 }  // namespace
