@@ -415,4 +415,19 @@ TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
   EXPECT_EQ(err.find("no system tray"), err.rfind("no system tray"));
 }
 
+// The running host opens its options dialog and says so at once, however long the dialog
+// stays open; the panel still takes taps meanwhile.
+TEST_F(XvfbSession, OptionsOfARunningHostAnswerAtOnce) {
+  StartHost();
+  RunResult options = RunProgram("siphost", {"--options"});
+  EXPECT_EQ(options.status, 0) << options.err;
+  EXPECT_NE(options.err.find("already running; asked it to options"), std::string::npos)
+      << options.err;
+  EXPECT_TRUE(
+      WaitFor([] { return !Output("xdotool search --name 'Tavorn options'").empty(); }, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the reply timeout
+  RunResult again = RunProgram("siphost", {"--options"});
+  EXPECT_EQ(again.status, 0) << again.err;
+}
+
 }  // namespace
