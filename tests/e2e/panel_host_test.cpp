@@ -3,11 +3,15 @@
 #include "host/panel_host.h"
 
 #include <QApplication>
+#include <filesystem>
 #include <memory>
 
+#include "host/theme_sound.h"
+#include "platform/key_sound.h"
 #include "platform/metrics.h"
 #include "platform/sysstring.h"
 #include "platform/window.h"
+#include "platform/window_keys.h"
 #include "platform/window_qt.h"
 #include "server/com_server.h"
 #include "session_fixture.h"
@@ -157,6 +161,48 @@ TEST_F(PanelHostTest, SwitchingToAnUnregisteredMethodKeepsTheCurrentOne) {
   EXPECT_FALSE(host.SwitchTo(u"not a class id", &error));
   host.Stop();
   EXPECT_EQ(host.Panel(), nullptr);
+}
+
+std::vector<std::string> soundsAsked;
+
+// The theme of Debian's sound-theme-freedesktop: no "button-pressed".
+bool RecordSound(const char* name) {
+  soundsAsked.push_back(name);
+  return std::string(name) != "button-pressed";
+}
+
+// With KeySound on, a tap plays the theme's click once (on the release); with it off,
+// nothing. Without a recorder and without a sound server the click is silently skipped.
+TEST_F(PanelHostTest, KeySoundPlaysTheThemesClickThroughTheHost) {
+  platform::SetKeySoundPlayer(PlayKeyClick);
+  SetThemeSoundRecorder(RecordSound);
+  for (uint32_t keySound : {1u, 0u}) {
+    SetSetting(u"KeySound", keySound);
+    soundsAsked.clear();
+    RecordingSink sink;
+    PanelHost host(&sink, nullptr);
+    std::string error;
+    ASSERT_TRUE(host.Start(kTavornClassIdText, &error)) << error;
+    host.Show();
+    RECT key{};
+    ASSERT_TRUE(platform::LocateKey(0x41, &key));
+    LPARAM at = MAKELPARAM((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    SendMessage(host.KeyboardWindow(), WM_LBUTTONDOWN, 1, at);
+    SendMessage(host.KeyboardWindow(), WM_LBUTTONUP, 0, at);
+    host.Stop();
+    EXPECT_EQ(sink.events.size(), 2u);
+    if (keySound == 1) {
+      EXPECT_EQ(soundsAsked, (std::vector<std::string>{"button-pressed", "audio-volume-change"}));
+    } else {
+      EXPECT_TRUE(soundsAsked.empty());
+    }
+  }
+  SetThemeSoundRecorder(nullptr);
+  PlayKeyClick();
+  platform::SetKeySoundPlayer(nullptr);
+  const char* theme = "/usr/share/sounds/freedesktop/stereo";
+  if (std::filesystem::exists(theme))
+    EXPECT_TRUE(std::filesystem::exists(std::string(theme) + "/audio-volume-change.oga"));
 }
 
 }  // namespace
