@@ -1,7 +1,7 @@
 # Script mode: writes OUT, a C++ file with one byte array per entry of ENTRIES
 # ("id|type|file" joined by '^') and a table named SYMBOL.
 string(REPLACE "^" ";" entries "${ENTRIES}")
-set(body "// Generated at build time from the files listed below; do not edit.\n#include \"platform/resources.h\"\n\nnamespace {\n")
+set(body "// Generated at build time from the files listed below; do not edit.\n#include \"platform/system/resources.h\"\n\nnamespace {\n")
 set(table "")
 set(index 0)
 foreach(entry IN LISTS entries)

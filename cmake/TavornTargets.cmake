@@ -33,3 +33,18 @@ function(tavorn_add_bench name)
   target_compile_definitions(${name} PRIVATE TAVORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
 endfunction()
+
+# tavorn_add_platform_library(<target> OUTPUT_NAME <file name> SOURCES ...)
+# One concern of the platform layer as a shared library: whatever state the concern keeps
+# for the process (the window system, the registry connection, the panel host's requests)
+# exists once however many binaries of a process link it. It resolves every symbol through
+# the libraries it links, so its links are the real graph.
+function(tavorn_add_platform_library target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(NOT TAVORN_SANITIZE AND NOT TAVORN_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "calc/calculator.h"
-#include "keyboard/key_ids.h"
+#include "keys/key_ids.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "contract/module_exports.h"
 #include "host/module_loader.h"
 #include "host/panel_host.h"
-#include "platform/metrics.h"
-#include "platform/window.h"
-#include "platform/window_keys.h"
-#include "server/com_server.h"
+#include "platform/desktop/metrics.h"
+#include "platform/window/window.h"
+#include "platform/window/window_keys.h"
 
 namespace {
 

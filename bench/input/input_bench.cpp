@@ -5,7 +5,7 @@
 #include "input/engine_state.h"
 #include "input/stylus.h"
 #include "keyboard/keyboard.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "settings/globals.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "keyboard/builtin_resources.h"
 #include "keyboard/keyboard.h"
-#include "platform/gdi.h"
-#include "platform/gdi_qt.h"
-#include "platform/module.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_qt.h"
+#include "platform/system/module.h"
 #include "render/render.h"
 #include "render/render_pictures.h"
 #include "render/skin.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/metrics.h"
-#include "platform/registry.h"
+#include "platform/desktop/metrics.h"
+#include "platform/registry/registry.h"
 #include "settings/globals.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "calc/calculator.h"
-#include "keyboard/key_ids.h"
+#include "keys/key_ids.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "input/date_time_text.h"
-#include "platform/datetime.h"
+#include "platform/desktop/datetime.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "input/engine_state.h"
 #include "input/stylus.h"
 #include "keyboard/keyboard.h"
-#include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "platform/msgbox.h"
-#include "platform/reboot.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/clock.h"
+#include "platform/system/reboot.h"
 #include "settings/globals.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "keyboard/builtin_resources.h"
 #include "keyboard/keyboard.h"
-#include "platform/text.h"
+#include "platform/system/text.h"
 #include "settings/globals.h"
 
 inline HMODULE FuzzModule() {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/skin.h"
 
 namespace {

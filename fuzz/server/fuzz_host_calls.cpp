@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clipboard.h"
-#include "platform/metrics.h"
-#include "platform/msgbox.h"
-#include "platform/reboot.h"
-#include "platform/sip.h"
-#include "platform/window.h"
-#include "server/com_server.h"
+#include "contract/module_exports.h"
+#include "platform/control/sip.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/metrics.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/reboot.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tools/regedit4.h"
+#include "tools/tavorn-reg/regedit4.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

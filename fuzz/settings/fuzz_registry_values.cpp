@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/metrics.h"
-#include "platform/registry.h"
+#include "platform/desktop/metrics.h"
+#include "platform/registry/registry.h"
 #include "settings/globals.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "calc/calc_commands.h"
 #include "calc/calc_number.h"
-#include "keyboard/key_ids.h"
+#include "keys/key_ids.h"
 
 namespace {
 

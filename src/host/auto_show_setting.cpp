@@ -1,7 +1,7 @@
 // The AutoShow setting, read apart from libatspi (whose GLib headers define TRUE and FALSE).
 #include "host/auto_show.h"
-#include "platform/registry.h"
-#include "platform/sip.h"
+#include "platform/control/sip.h"
+#include "platform/registry/registry.h"
 
 bool AutoShowWanted(int option) {
   if (option == 0 || option == 1)

@@ -3,7 +3,7 @@
 // of focused application (X11 through XTest, the text pad), behind this interface.
 #include <string>
 
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 class DeliverySink {
  public:

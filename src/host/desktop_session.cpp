@@ -22,6 +22,7 @@
 #include <iostream>
 #include <memory>
 
+#include "contract/module_exports.h"
 #include "host/auto_show.h"
 #include "host/panel_band.h"
 #include "host/panel_host.h"
@@ -30,13 +31,12 @@
 #include "host/tray_watcher.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
-#include "platform/key_sound.h"
-#include "platform/reboot.h"
-#include "platform/sip.h"
-#include "platform/sip_socket.h"
-#include "platform/window_keys.h"
-#include "platform/window_qt.h"
-#include "server/com_server.h"
+#include "platform/control/sip.h"
+#include "platform/control/sip_socket.h"
+#include "platform/desktop/key_sound.h"
+#include "platform/system/reboot.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_qt.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host/install_defaults.h"
 #include "host/module_loader.h"
 #include "host/script_session.h"
-#include "platform/sip_socket.h"
+#include "platform/control/sip_socket.h"
 
 namespace {
 

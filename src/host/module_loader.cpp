@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/registry.h"
-#include "platform/sip.h"
-#include "server/com_server.h"
+#include "contract/module_exports.h"
+#include "platform/control/sip.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

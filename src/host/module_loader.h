@@ -2,7 +2,7 @@
 // Finding an input method through its class registration and creating it.
 #include <string>
 
-#include "input/sip_interface.h"
+#include "contract/sip_interface.h"
 
 struct LoadedInputMethod {
   void* library = nullptr;  // dlopen handle

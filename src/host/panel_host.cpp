@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "platform/gdi.h"
-#include "platform/metrics.h"
-#include "platform/sip.h"
-#include "platform/sysstring.h"
-#include "platform/window.h"
+#include "platform/control/sip.h"
+#include "platform/desktop/metrics.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/sysstring.h"
+#include "platform/window/window.h"
 
 namespace {
 

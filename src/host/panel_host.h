@@ -4,9 +4,9 @@
 // into input for the focused application through a delivery sink.
 #include <string>
 
+#include "contract/sip_interface.h"
 #include "host/delivery_sink.h"
 #include "host/module_loader.h"
-#include "input/sip_interface.h"
 
 // Sees every callback call as it arrives, before delivery (the scripted transcript).
 class CallbackListener {

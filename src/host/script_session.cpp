@@ -14,19 +14,19 @@
 #include <sstream>
 #include <vector>
 
+#include "contract/module_exports.h"
 #include "host/panel_host.h"
 #include "host/text_pad.h"
-#include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "platform/datetime.h"
-#include "platform/metrics.h"
-#include "platform/msgbox.h"
-#include "platform/reboot.h"
-#include "platform/sip.h"
-#include "platform/window.h"
-#include "platform/window_keys.h"
-#include "platform/window_qt.h"
-#include "server/com_server.h"
+#include "platform/control/sip.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/datetime.h"
+#include "platform/desktop/metrics.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/clock.h"
+#include "platform/system/reboot.h"
+#include "platform/window/window.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_qt.h"
 
 namespace {
 

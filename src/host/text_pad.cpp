@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "platform/clipboard.h"
+#include "platform/desktop/clipboard.h"
 
 TextPad::TextPad(bool privateClipboard)
     : editor_(std::make_unique<QPlainTextEdit>()), privateClipboard_(privateClipboard) {

@@ -2,7 +2,7 @@
 // The date and time texts that Fn+D, Fn+H and Fn+T type: the built-in formats when the
 // picture setting is empty, otherwise the picture expanded for the user's locale.
 #include "common/wstring.h"
-#include "platform/datetime.h"
+#include "platform/desktop/datetime.h"
 
 // Formatted texts longer than this (the terminator included) are cut at a whole character.
 constexpr int DATE_TIME_TEXT_UNITS = 64;

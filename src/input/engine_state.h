@@ -2,8 +2,8 @@
 // The process-wide values the input engine works on. The input method object (Select,
 // RegisterCallback, IMCreate, IMDestroy) sets them; the delivery, key press, stylus and Fn
 // code only reads them. Everything runs on the panel host's user-interface thread.
-#include "input/sip_interface.h"
-#include "platform/types.h"
+#include "contract/sip_interface.h"
+#include "platform/system/types.h"
 
 class CKeyboard;
 

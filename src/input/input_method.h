@@ -3,7 +3,7 @@
 // operations behind it (IMCreate, IMDestroy, IMInitKeyboard).
 #include <cstdint>
 
-#include "input/sip_interface.h"
+#include "contract/sip_interface.h"
 
 // The module's instance handle, set when the module is loaded; every resource lookup,
 // the module file path and the window class use it.

@@ -3,10 +3,10 @@
 #include "input/engine_state.h"
 #include "input/input_method.h"
 #include "keyboard/keyboard.h"
-#include "platform/key_sound.h"
-#include "platform/sysstring.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/desktop/key_sound.h"
+#include "platform/system/sysstring.h"
+#include "platform/system/text.h"
+#include "platform/window/window.h"
 #include "settings/debug_log.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "common/wstring.h"
-#include "input/sip_interface.h"
-#include "platform/types.h"
+#include "contract/sip_interface.h"
+#include "platform/system/types.h"
 
 // Key-event flags of SendVirtualKey.
 constexpr DWORD KEYEVENT_DOWN = 4;  // key down, silent

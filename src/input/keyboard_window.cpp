@@ -3,7 +3,7 @@
 #include "input/engine_state.h"
 #include "input/stylus.h"
 #include "keyboard/keyboard.h"
-#include "platform/window_keys.h"
+#include "platform/window/window_keys.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard window: a child of the input panel that paints the keyboard and hands the
 // stylus and its timers to the stroke handlers.
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 inline constexpr char16_t KEYBOARD_WINDOW_CLASS[] = u"9B04FF7C-9EB0-4579-889B-11B49E216687";
 

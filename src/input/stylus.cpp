@@ -6,8 +6,8 @@
 #include "input/key_delivery.h"
 #include "input/key_press.h"
 #include "keyboard/keyboard.h"
-#include "platform/beep.h"
-#include "platform/clock.h"
+#include "platform/desktop/beep.h"
+#include "platform/system/clock.h"
 #include "settings/debug_log.h"
 #include "settings/globals.h"
 

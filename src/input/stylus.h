@@ -3,8 +3,8 @@
 // long presses. The keyboard window's messages call these handlers.
 #include <cstdint>
 
-#include "platform/types.h"
-#include "platform/window.h"
+#include "platform/system/types.h"
+#include "platform/window/window.h"
 
 // Timer 1 runs every 100 ms while the stylus is down; timer 2 is the screenshot delay.
 constexpr UINT_PTR TIMER_STROKE = 1;

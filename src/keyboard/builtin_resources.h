@@ -1,7 +1,7 @@
 #pragma once
 // The two built-in keyboard definitions (type "DEF": 915 for the 480-pixel screen class,
 // 916 for the 240-pixel class), compiled into the keyboard library.
-#include "platform/resources.h"
+#include "platform/system/resources.h"
 
 extern const platform::ResourceEntry KeyboardResources[];
 

@@ -1,6 +1,6 @@
 // Which character a key gives in the keyboard's current state.
 #include "keyboard/keyboard.h"
-#include "platform/text.h"
+#include "platform/system/text.h"
 #include "settings/debug_log.h"
 #include "settings/globals.h"
 

@@ -4,8 +4,8 @@
 
 #include "keyboard/keyboard.h"
 #include "keyboard/text_reader.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/system/files.h"
+#include "platform/system/text.h"
 #include "settings/debug_log.h"
 
 namespace {

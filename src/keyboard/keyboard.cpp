@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "platform/beep.h"
-#include "platform/files.h"
-#include "platform/locale.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/locale.h"
+#include "platform/system/files.h"
 #include "settings/debug_log.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "common/rect.h"
 #include "common/wstring.h"
 #include "keyboard/dead_keys.h"
-#include "keyboard/key_ids.h"
-#include "platform/types.h"
+#include "keys/key_ids.h"
+#include "platform/system/types.h"
 
 class CInputMethod;
 

@@ -6,7 +6,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/line_scanner.h"
 #include "keyboard/text_reader.h"
-#include "platform/text.h"
+#include "platform/system/text.h"
 #include "settings/debug_log.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "keyboard/keyboard_def.h"
 #include "keyboard/line_scanner.h"
 #include "keyboard/text_reader.h"
-#include "platform/text.h"
+#include "platform/system/text.h"
 #include "settings/debug_log.h"
 
 namespace {

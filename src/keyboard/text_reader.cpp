@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/resources.h"
+#include "platform/system/files.h"
+#include "platform/system/resources.h"
 
 namespace {
 

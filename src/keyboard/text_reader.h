@@ -3,7 +3,7 @@
 // built-in text) is copied into memory and split in place at CR LF pairs.
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 class TextReader {
  public:

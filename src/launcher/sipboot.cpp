@@ -1,9 +1,9 @@
 // sipboot: run once at start-up. Unless the keyboard's StartUp setting is 0, it makes
 // Tavorn's input method the current one of the input panel. It reads no arguments, has
 // no window and always ends with exit code 0.
-#include "input/sip_interface.h"
-#include "platform/registry.h"
-#include "platform/sip.h"
+#include "contract/sip_interface.h"
+#include "platform/control/sip.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

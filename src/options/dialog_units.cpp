@@ -6,7 +6,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "platform/fonts.h"
+#include "platform/gdi/fonts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/wstring.h"
 #include "options/option_controls.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "settings/globals.h"
 
 namespace {

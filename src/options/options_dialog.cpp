@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "options/options_window.h"
-#include "platform/sip.h"
-#include "platform/window_qt.h"
+#include "platform/control/sip.h"
+#include "platform/window/window_qt.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The options dialog as the module sees it: plain calls, no toolkit types.
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 // Runs the options dialog modally over `owner` (a window of this process, or nullptr).
 // The dialog reads the settings when it starts; closed with OK it stores every setting

@@ -7,8 +7,8 @@
 #include <QString>
 #include <cerrno>
 
-#include "platform/files.h"
-#include "platform/module.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/globals.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/metrics.h"
+#include "platform/desktop/metrics.h"
+#include "platform/system/files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Off-screen surfaces with addressable pixels, and the 24-bit BMP files of screenshots.
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
 // A 24-bit bottom-up device-independent bitmap whose width is rounded up to a multiple of 4,
 // with a device context made on demand.

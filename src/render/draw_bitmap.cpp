@@ -1,5 +1,5 @@
 // DrawBitmap: one window area composed off screen and copied out in one transfer.
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/render.h"
 #include "render/skin.h"
 #include "settings/debug_log.h"

@@ -1,7 +1,7 @@
 // The eight key fonts: what each number means on each layout, and their creation.
 #include <cstring>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/render.h"
 #include "settings/globals.h"
 

@@ -1,7 +1,7 @@
 // PaintKey: what one key shows, in colours chosen against its own background.
 #include "calc/calculator.h"
-#include "platform/gdi.h"
-#include "platform/text.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/text.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 #include "settings/globals.h"

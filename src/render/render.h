@@ -5,7 +5,7 @@
 
 #include "common/rect.h"
 #include "keyboard/keyboard.h"
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 // That font, created from the font settings on first use; nullptr for a number outside 0-7.
 HFONT GetKeyFont(CKeyboard& keyboard, int number);

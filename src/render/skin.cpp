@@ -1,8 +1,8 @@
 // The skin of the current layout and the icon strips: where they are looked for and when.
 #include "render/skin.h"
 
-#include "platform/files.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/files.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Skin pictures and icon strips: finding them, decoding them and keeping them per layout.
 #include "keyboard/keyboard.h"
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 // Built-in pictures (resource type "PNG").
 constexpr int PICTURE_LIGHT_ICONS_QVGA = 904;

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "common/wstring.h"
-#include "platform/gdi.h"
-#include "platform/image.h"
-#include "platform/resources.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
+#include "platform/system/resources.h"
 #include "render/skin.h"
 
 namespace {

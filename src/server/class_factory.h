@@ -1,6 +1,6 @@
 #pragma once
 // The class factory behind DllGetClassObject: one per call, creating CInputMethod objects.
-#include "server/com_server.h"
+#include "contract/module_exports.h"
 
 class CClassFactory final : public IClassFactory {
  public:

@@ -1,10 +1,10 @@
 // The four functions the module exports (see exports.map; nothing else is visible).
 #include <new>
 
+#include "contract/module_exports.h"
 #include "input/input_method.h"
-#include "platform/module.h"
+#include "platform/system/module.h"
 #include "server/class_factory.h"
-#include "server/com_server.h"
 #include "server/registration.h"
 
 extern "C" {

@@ -2,8 +2,8 @@
 // own handle for every resource lookup, and make its compiled-in resources findable
 // under that handle for exactly as long as their bytes are mapped.
 #include "input/input_method.h"
-#include "platform/module.h"
-#include "platform/resources.h"
+#include "platform/system/module.h"
+#include "platform/system/resources.h"
 #include "server/module_resources.h"
 
 namespace {

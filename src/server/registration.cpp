@@ -1,8 +1,8 @@
 #include "server/registration.h"
 
 #include "common/wstring.h"
-#include "platform/registry.h"
-#include "server/com_server.h"
+#include "contract/module_exports.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

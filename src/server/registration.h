@@ -1,7 +1,7 @@
 #pragma once
 // Self-registration of the input method class under
 // HKEY_CLASSES_ROOT\CLSID\{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}.
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 // Writes the class key with its display name and the InProcServer32, DefaultIcon and
 // IsSIPInputMethod subkeys; `modulePath` is the module file's absolute path. S_OK, or

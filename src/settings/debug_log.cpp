@@ -4,8 +4,8 @@
 #include <cstdarg>
 
 #include "common/wformat.h"
-#include "platform/files.h"
-#include "platform/module.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/globals.h"
 
 namespace {

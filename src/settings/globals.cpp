@@ -1,8 +1,8 @@
 // The settings record: defaults, loading from and storing to the registry.
 #include "settings/globals.h"
 
-#include "platform/files.h"
-#include "platform/module.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/debug_log.h"
 #include "settings/settings_table.h"
 

@@ -2,7 +2,7 @@
 // RegKey: one open registry key, used as a short-lived local. Every failure is quiet: a key
 // that cannot be opened gives defaults on reading and skips writes.
 #include "common/wstring.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 // Default marker for ReadDword: return it, but create no value.
 constexpr DWORD RegNoDefault = 0xDEF0;

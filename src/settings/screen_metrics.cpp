@@ -1,6 +1,6 @@
 // InitScreenMetrics: the values that come from the device rather than from the user.
-#include "platform/metrics.h"
-#include "platform/module.h"
+#include "platform/desktop/metrics.h"
+#include "platform/system/module.h"
 #include "settings/globals.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "keyboard/key_ids.h"
+#include "keys/key_ids.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "contract/module_exports.h"
 #include "host/theme_sound.h"
-#include "platform/key_sound.h"
-#include "platform/metrics.h"
-#include "platform/sysstring.h"
-#include "platform/window.h"
-#include "platform/window_keys.h"
-#include "platform/window_qt.h"
-#include "server/com_server.h"
+#include "platform/desktop/key_sound.h"
+#include "platform/desktop/metrics.h"
+#include "platform/system/sysstring.h"
+#include "platform/window/window.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_qt.h"
 #include "session_fixture.h"
 
 namespace {
@@ -201,8 +201,9 @@ TEST_F(PanelHostTest, KeySoundPlaysTheThemesClickThroughTheHost) {
   PlayKeyClick();
   platform::SetKeySoundPlayer(nullptr);
   const char* theme = "/usr/share/sounds/freedesktop/stereo";
-  if (std::filesystem::exists(theme))
+  if (std::filesystem::exists(theme)) {
     EXPECT_TRUE(std::filesystem::exists(std::string(theme) + "/audio-volume-change.oga"));
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/sip_socket.h"
+#include "platform/control/sip_socket.h"
 #include "session_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/registry.h"
-#include "platform/sip.h"
+#include "platform/control/sip.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <QApplication>
 
+#include "contract/sip_interface.h"
 #include "host/text_pad.h"
 #include "host/vk_keysyms.h"
-#include "input/sip_interface.h"
-#include "platform/clipboard.h"
-#include "platform/sip.h"
+#include "platform/control/sip.h"
+#include "platform/desktop/clipboard.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "input/stylus.h"
 #include "input_fixture.h"
 #include "keyboard/builtin_resources.h"
-#include "platform/sip.h"
+#include "platform/control/sip.h"
 #include "settings/globals.h"
 
 namespace tavorn_test {

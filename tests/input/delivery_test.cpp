@@ -8,7 +8,7 @@
 
 #include "input/key_delivery.h"
 #include "input_fixture.h"
-#include "platform/sysstring.h"
+#include "platform/system/sysstring.h"
 #include "settings/globals.h"
 
 namespace tavorn_test {

@@ -11,10 +11,10 @@
 #include "input/key_press.h"
 #include "input/stylus.h"
 #include "input_fixture.h"
-#include "platform/clipboard.h"
-#include "platform/metrics.h"
-#include "platform/msgbox.h"
-#include "platform/text.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/metrics.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/text.h"
 #include "settings/globals.h"
 
 namespace tavorn_test {

@@ -6,13 +6,13 @@
 
 #include "input/key_delivery.h"
 #include "input/stylus.h"
-#include "platform/beep.h"
-#include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "platform/msgbox.h"
-#include "platform/reboot.h"
-#include "platform/sysstring.h"
-#include "platform/text.h"
+#include "platform/desktop/beep.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/system/clock.h"
+#include "platform/system/reboot.h"
+#include "platform/system/sysstring.h"
+#include "platform/system/text.h"
 #include "settings/globals.h"
 
 namespace tavorn_test {

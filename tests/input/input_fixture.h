@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "contract/sip_interface.h"
 #include "input/engine_state.h"
-#include "input/sip_interface.h"
 #include "keyboard/keyboard.h"
-#include "platform/datetime.h"
+#include "platform/desktop/datetime.h"
 
 namespace tavorn_test {
 

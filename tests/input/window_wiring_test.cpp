@@ -7,9 +7,9 @@
 #include "input/engine_state.h"
 #include "input/stylus.h"
 #include "input_fixture.h"
-#include "platform/metrics.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
+#include "platform/desktop/metrics.h"
+#include "platform/desktop/msgbox.h"
+#include "platform/window/window.h"
 
 namespace tavorn_test {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "input/sip_interface.h"
-#include "platform/registry.h"
-#include "platform/sip.h"
-#include "platform/sip_socket.h"
+#include "contract/sip_interface.h"
+#include "platform/control/sip.h"
+#include "platform/control/sip_socket.h"
+#include "platform/registry/registry.h"
 
 extern char** environ;
 

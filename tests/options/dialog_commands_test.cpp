@@ -10,18 +10,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include "input/input_method.h"
 #include "options/option_controls.h"
 #include "options/option_ids.h"
 #include "options/options_dialog.h"
 #include "options/options_fixture.h"
 #include "options/size_text.h"
 #include "options/startup_shortcut.h"
-#include "platform/sip.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
-#ifdef OPTIONS_TEST_WITH_MODULE
-#include "input/input_method.h"
-#endif
+#include "platform/control/sip.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 #include "settings/globals.h"
 
 namespace {
@@ -353,7 +351,6 @@ TEST_F(OptionsTest, ThePanelStillTakesTapsWhileTheDialogIsOpen) {
   UnregisterClass(u"OptionsTestPanel", nullptr);
 }
 
-#ifdef OPTIONS_TEST_WITH_MODULE
 TEST_F(OptionsTest, UserOptionsLowersThePanelThenHidesAndShowsItWhateverTheResult) {
   platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
   auto* method = new CInputMethod;
@@ -369,6 +366,5 @@ TEST_F(OptionsTest, UserOptionsLowersThePanelThenHidesAndShowsItWhateverTheResul
   method->Release();
   platform::SetSipHostHandlers(nullptr, nullptr);
 }
-#endif
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "options/option_controls.h"
 #include "options/startup_shortcut.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "settings/globals.h"
 #include "settings/reg_key.h"
 

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/gdi_screen.h"
-#include "platform/metrics.h"
+#include "platform/desktop/metrics.h"
+#include "platform/gdi/gdi_screen.h"
 #include "render_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QPainter>
 
-#include "platform/gdi.h"
-#include "platform/gdi_qt.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_qt.h"
 #include "render/skin.h"
 #include "render_fixture.h"
 

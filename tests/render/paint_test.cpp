@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "calc/calculator.h"
-#include "platform/gdi_qt.h"
+#include "platform/gdi/gdi_qt.h"
 #include "render/render.h"
 #include "render/skin.h"
 #include "render_fixture.h"

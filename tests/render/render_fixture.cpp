@@ -4,9 +4,9 @@
 #include <QFile>
 
 #include "keyboard/builtin_resources.h"
-#include "platform/files.h"
-#include "platform/gdi_qt.h"
-#include "platform/module.h"
+#include "platform/gdi/gdi_qt.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "render/render.h"
 #include "render/render_pictures.h"
 #include "settings/globals.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "keyboard/keyboard.h"
-#include "platform/gdi.h"
-#include "platform/resources.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/resources.h"
 
 namespace render_test {
 

@@ -3,7 +3,7 @@
 
 #include <QDir>
 
-#include "platform/gdi_qt.h"
+#include "platform/gdi/gdi_qt.h"
 #include "render/render.h"
 #include "render_fixture.h"
 #include "settings/globals.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "module_fixture.h"
-#include "platform/module.h"
-#include "platform/resources.h"
+#include "platform/system/module.h"
+#include "platform/system/resources.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "module_fixture.h"
-#include "platform/imagelist.h"
-#include "platform/imagelist_qt.h"
-#include "platform/metrics.h"
-#include "platform/module.h"
-#include "platform/registry.h"
-#include "platform/sip.h"
-#include "platform/text.h"
-#include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/window_qt.h"
+#include "platform/control/sip.h"
+#include "platform/desktop/metrics.h"
+#include "platform/gdi/imagelist.h"
+#include "platform/gdi/imagelist_qt.h"
+#include "platform/registry/registry.h"
+#include "platform/system/module.h"
+#include "platform/system/text.h"
+#include "platform/window/window.h"
+#include "platform/window/window_internal.h"
+#include "platform/window/window_qt.h"
 
 namespace {
 

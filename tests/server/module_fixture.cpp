@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // libtavorn.so loaded once per test program, with its exports looked up by name.
 #include <string>
 
-#include "server/com_server.h"
+#include "contract/module_exports.h"
 
 struct TavornModule {
   void* handle = nullptr;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "module_fixture.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/registry/registry.h"
+#include "platform/system/text.h"
 
 namespace {
 

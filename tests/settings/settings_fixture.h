@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/metrics.h"
-#include "platform/module.h"
-#include "platform/registry_fixture.h"
+#include "platform/desktop/metrics.h"
+#include "platform/registry/registry_fixture.h"
+#include "platform/system/module.h"
 #include "settings/globals.h"
 
 class SettingsFixture : public RegistryFixture {

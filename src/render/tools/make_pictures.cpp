@@ -9,9 +9,9 @@
 #include "icon_glyphs.h"
 #include "keyboard/keyboard.h"
 #include "picture_canvas.h"
-#include "platform/files.h"
-#include "platform/image.h"
-#include "platform/text.h"
+#include "platform/gdi/image.h"
+#include "platform/system/files.h"
+#include "platform/system/text.h"
 
 using pictures::Canvas;
 using pictures::Vec;

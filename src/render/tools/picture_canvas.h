@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
 namespace pictures {
 

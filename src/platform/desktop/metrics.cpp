@@ -1,0 +1,122 @@
+// Screen metrics from the primary screen, the version from the kernel, and their test seam.
+#include "platform/desktop/metrics.h"
+
+#include <sys/utsname.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct ScreenValues {
+  int width;
+  int height;
+  int menuHeight;
+};
+
+constexpr ScreenValues kHeadlessScreen{800, 600, 0};
+
+struct Seam {
+  std::mutex mutex;
+  bool hasScreen = false;
+  ScreenValues screen{};
+  bool hasMajor = false;
+  int major = 0;
+};
+
+Seam& TheSeam() {
+  static Seam seam;
+  return seam;
+}
+
+ScreenValues PrimaryScreen() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  QScreen* screen = app != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+  if (screen == nullptr) {
+    return kHeadlessScreen;
+  }
+  QRect all = screen->geometry();
+  QRect available = screen->availableGeometry();
+  int band = all.bottom() - available.bottom();
+  return ScreenValues{all.width(), all.height(), band > 0 ? band : 0};
+}
+
+ScreenValues CurrentScreen() {
+  Seam& seam = TheSeam();
+  {
+    std::lock_guard<std::mutex> lock(seam.mutex);
+    if (seam.hasScreen) {
+      return seam.screen;
+    }
+  }
+  return PrimaryScreen();
+}
+
+void KernelVersion(DWORD& major, DWORD& minor, DWORD& build) {
+  major = minor = build = 0;
+  utsname name{};
+  if (uname(&name) == 0) {
+    unsigned a = 0, b = 0, c = 0;
+    std::sscanf(name.release, "%u.%u.%u", &a, &b, &c);
+    major = a;
+    minor = b;
+    build = c;
+  }
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+      return CurrentScreen().width;
+    case SM_CYSCREEN:
+      return CurrentScreen().height;
+    case SM_CYMENU:
+      return CurrentScreen().menuHeight;
+    default:
+      return 0;
+  }
+}
+
+BOOL GetVersionExW(OSVERSIONINFOW* info) {
+  if (info == nullptr || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
+    return FALSE;
+  }
+  KernelVersion(info->dwMajorVersion, info->dwMinorVersion, info->dwBuildNumber);
+  info->dwPlatformId = 0;
+  info->szCSDVersion[0] = 0;
+  Seam& seam = TheSeam();
+  std::lock_guard<std::mutex> lock(seam.mutex);
+  if (seam.hasMajor) {
+    info->dwMajorVersion = DWORD(seam.major);
+  }
+  return TRUE;
+}
+
+namespace platform {
+
+void SetScreenMetricsForTest(int width, int height, int menuHeight) {
+  Seam& seam = TheSeam();
+  std::lock_guard<std::mutex> lock(seam.mutex);
+  seam.hasScreen = true;
+  seam.screen = ScreenValues{width, height, menuHeight};
+}
+
+void SetOsMajorVersionForTest(int major) {
+  Seam& seam = TheSeam();
+  std::lock_guard<std::mutex> lock(seam.mutex);
+  seam.hasMajor = true;
+  seam.major = major;
+}
+
+void ClearMetricsForTest() {
+  Seam& seam = TheSeam();
+  std::lock_guard<std::mutex> lock(seam.mutex);
+  seam.hasScreen = false;
+  seam.hasMajor = false;
+}
+
+}  // namespace platform

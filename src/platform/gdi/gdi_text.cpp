@@ -1,0 +1,306 @@
+// Fonts and text drawing. "Tahoma" resolves to the free metric-compatible face when it is
+// installed; characters a face lacks come from fontconfig's fallback faces.
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QRawFont>
+#include <QString>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/gdi_qt.h"
+
+namespace {
+
+constexpr int kDefaultCellHeight = 16;
+constexpr int kTabColumns = 8;
+
+const char* const kTahomaFiles[] = {
+    "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/wine/fonts/tahomabd.ttf",
+    "/usr/share/fonts/truetype/wine/tahoma.ttf",
+    "/usr/share/fonts/truetype/wine/tahomabd.ttf",
+};
+
+QString FaceName(const LOGFONTW& lf) {
+  int length = 0;
+  while (length < LF_FACESIZE && lf.lfFaceName[length] != 0) {
+    ++length;
+  }
+  return QString::fromUtf16(lf.lfFaceName, length);
+}
+
+QFont::StyleHint StyleHintOf(BYTE pitchAndFamily) {
+  switch (pitchAndFamily & 0xF0) {
+    case FF_ROMAN:
+      return QFont::Serif;
+    case FF_SWISS:
+      return QFont::SansSerif;
+    case FF_MODERN:
+      return QFont::Monospace;
+    default:
+      return QFont::AnyStyle;
+  }
+}
+
+// The face's Windows ascent and descent (usWinAscent, usWinDescent of its OS/2 table) per
+// em; Qt's own metrics may come from the typographic values, which leave the accents of
+// capitals outside the cell. Faces without the table fall back to Qt's metrics.
+struct CellPerEmUnit {
+  double ascent;
+  double descent;
+};
+
+uint16_t BigEndian16(const QByteArray& table, int offset) {
+  return uint16_t((uint8_t(table[offset]) << 8) | uint8_t(table[offset + 1]));
+}
+
+CellPerEmUnit MeasureCell(const QFont& font) {
+  QFont probe(font);
+  probe.setPixelSize(100);
+  const QRawFont raw = QRawFont::fromFont(probe);
+  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+  const qreal unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+  if (os2.size() >= 78 && unitsPerEm > 0) {
+    const double ascent = BigEndian16(os2, 74) / unitsPerEm;
+    const double descent = BigEndian16(os2, 76) / unitsPerEm;
+    if (ascent + descent > 0.1) {
+      return {ascent, descent};
+    }
+  }
+  QFontMetricsF metrics(probe);
+  const double ascent = metrics.ascent() / 100.0;
+  const double descent = metrics.descent() / 100.0;
+  return ascent + descent > 0.1 ? CellPerEmUnit{ascent, descent} : CellPerEmUnit{0.8, 0.2};
+}
+
+const CellPerEmUnit& CellPerEm(const QFont& font) {
+  static QHash<QString, CellPerEmUnit> cache;
+  const QString key = font.family() + QLatin1Char('/') + QString::number(font.weight());
+  auto found = cache.constFind(key);
+  if (found == cache.constEnd()) {
+    found = cache.insert(key, MeasureCell(font));
+  }
+  return *found;
+}
+
+QFont MakeQFont(const LOGFONTW& lf) {
+  QFont font(FaceName(lf).isEmpty() ? QStringLiteral("Tahoma") : FaceName(lf));
+  font.setStyleHint(StyleHintOf(lf.lfPitchAndFamily));
+  font.setWeight(QFont::Weight(lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 900)));
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  switch (lf.lfQuality) {
+    case NONANTIALIASED_QUALITY:
+      font.setStyleStrategy(QFont::NoAntialias);
+      break;
+    case ANTIALIASED_QUALITY:
+    case CLEARTYPE_QUALITY:
+      font.setStyleStrategy(QFont::PreferAntialias);
+      break;
+    default:
+      break;
+  }
+  font.setHintingPreference(QFont::PreferFullHinting);
+  int pixels = 0;
+  if (lf.lfHeight < 0) {
+    pixels = -lf.lfHeight;
+  } else {
+    const int cell = lf.lfHeight == 0 ? kDefaultCellHeight : lf.lfHeight;
+    const CellPerEmUnit& perEm = CellPerEm(font);
+    pixels = int(cell / (perEm.ascent + perEm.descent) + 0.5);
+  }
+  font.setPixelSize(std::max(1, pixels));
+  return font;
+}
+
+struct Line {
+  QString text;
+  int width = 0;
+};
+
+// Width of a line whose tabs stop every kTabColumns average characters.
+int LineWidth(const QString& text, const QFontMetrics& metrics, bool expandTabs) {
+  if (!expandTabs || !text.contains(QLatin1Char('\t'))) {
+    return metrics.horizontalAdvance(text);
+  }
+  const int tab = std::max(1, metrics.averageCharWidth() * kTabColumns);
+  int x = 0;
+  const QStringList parts = text.split(QLatin1Char('\t'));
+  for (int i = 0; i < parts.size(); ++i) {
+    x += metrics.horizontalAdvance(parts[i]);
+    if (i + 1 < parts.size()) {
+      x = (x / tab + 1) * tab;
+    }
+  }
+  return x;
+}
+
+void DrawLine(QPainter& painter, const QString& text, int x, int baseline,
+              const QFontMetrics& metrics, bool expandTabs) {
+  if (!expandTabs || !text.contains(QLatin1Char('\t'))) {
+    painter.drawText(QPoint(x, baseline), text);
+    return;
+  }
+  const int tab = std::max(1, metrics.averageCharWidth() * kTabColumns);
+  int offset = 0;
+  const QStringList parts = text.split(QLatin1Char('\t'));
+  for (int i = 0; i < parts.size(); ++i) {
+    painter.drawText(QPoint(x + offset, baseline), parts[i]);
+    offset += metrics.horizontalAdvance(parts[i]);
+    if (i + 1 < parts.size()) {
+      offset = (offset / tab + 1) * tab;
+    }
+  }
+}
+
+// Removes the mnemonic markers: "&x" shows x, "&&" shows one '&'.
+QString StripPrefixes(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) {
+      out.append(text[i]);
+    } else if (i + 1 < text.size()) {
+      out.append(text[++i]);
+    }
+  }
+  return out;
+}
+
+std::vector<Line> SplitLines(const QString& text, UINT format, const QFontMetrics& metrics) {
+  std::vector<Line> lines;
+  const bool expandTabs = (format & DT_EXPANDTABS) != 0;
+  auto add = [&](QString line) {
+    if (!expandTabs) {
+      line.remove(QLatin1Char('\t'));
+    }
+    lines.push_back(Line{line, LineWidth(line, metrics, expandTabs)});
+  };
+  if (format & DT_SINGLELINE) {
+    QString line = text;
+    line.remove(QLatin1Char('\r'));
+    line.remove(QLatin1Char('\n'));
+    add(line);
+    return lines;
+  }
+  QString normalised = text;
+  normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  for (const QString& line : normalised.split(QLatin1Char('\n'))) {
+    add(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+namespace gdi {
+
+void EnsureFonts() {
+  static bool done = false;
+  if (done) {
+    return;
+  }
+  done = true;
+  platform::EnsureGuiApplication();
+  for (const char* path : kTahomaFiles) {
+    if (QFile::exists(QString::fromLatin1(path))) {
+      QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    }
+  }
+}
+
+}  // namespace gdi
+
+HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
+  if (logFont == nullptr) {
+    return nullptr;
+  }
+  gdi::EnsureFonts();
+  auto* font = new (std::nothrow) gdi::Font;
+  if (font == nullptr) {
+    return nullptr;
+  }
+  font->logFont = *logFont;
+  font->font = MakeQFont(*logFont);
+  font->metrics = std::make_unique<QFontMetrics>(font->font);
+  const CellPerEmUnit& perEm = CellPerEm(font->font);
+  const int pixels = font->font.pixelSize();
+  font->cellAscent = std::max(1, int(perEm.ascent * pixels + 0.5));
+  font->cellDescent = std::max(0, int(perEm.descent * pixels + 0.5));
+  return font;
+}
+
+int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
+  gdi::Font* font = hdc != nullptr ? gdi::FontOf(hdc) : nullptr;
+  if (text == nullptr || rect == nullptr || font == nullptr) {
+    return 0;
+  }
+  if (count < 0) {
+    count = 0;
+    while (text[count] != 0) {
+      ++count;
+    }
+  }
+  QString string = QString::fromUtf16(text, count);
+  if (!(format & DT_NOPREFIX)) {
+    string = StripPrefixes(string);
+  }
+  const QFontMetrics& metrics = *font->metrics;
+  const std::vector<Line> lines = SplitLines(string, format, metrics);
+  const int lineHeight = font->cellAscent + font->cellDescent;
+  const int textHeight = lineHeight * int(lines.size());
+  int widest = 0;
+  for (const Line& line : lines) {
+    widest = std::max(widest, line.width);
+  }
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + textHeight;
+    return textHeight;
+  }
+  int top = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) {
+      top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    } else if (format & DT_BOTTOM) {
+      top = rect->bottom - lineHeight;
+    }
+  }
+  QPainter* painter = gdi::PainterOf(hdc);
+  if (painter == nullptr) {
+    return 0;
+  }
+  painter->save();
+  painter->setFont(font->font);
+  if (!(format & DT_NOCLIP)) {
+    painter->setClipRect(QRect(rect->left, rect->top, std::max(0, rect->right - rect->left),
+                               std::max(0, rect->bottom - rect->top)));
+  }
+  const COLORREF ink = gdi::TextColorOf(hdc);
+  painter->setPen(QColor(GetRValue(ink), GetGValue(ink), GetBValue(ink)));
+  const bool expandTabs = (format & DT_EXPANDTABS) != 0;
+  int y = top;
+  for (const Line& line : lines) {
+    int x = rect->left;
+    if (format & DT_CENTER) {
+      x = rect->left + (rect->right - rect->left - line.width) / 2;
+    } else if (format & DT_RIGHT) {
+      x = rect->right - line.width;
+    }
+    if (gdi::BkModeOf(hdc) == OPAQUE) {
+      const COLORREF back = gdi::BkColorOf(hdc);
+      painter->fillRect(QRect(x, y, line.width, lineHeight),
+                        QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
+    }
+    DrawLine(*painter, line.text, x, y + font->cellAscent, metrics, expandTabs);
+    y += lineHeight;
+  }
+  painter->restore();
+  return (top - rect->top) + textHeight;
+}

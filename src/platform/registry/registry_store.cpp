@@ -1,0 +1,206 @@
+// Opening and setting up the registry's SQLite file.
+#include "platform/registry/registry_store.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+
+#include "platform/system/files.h"
+#include "platform/system/module.h"
+#include "platform/system/text.h"
+
+namespace platform::registry_store {
+namespace {
+
+// Waits this long for another process's write before a call gives up.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER,"
+    " name TEXT NOT NULL,"
+    " fold TEXT NOT NULL,"
+    " UNIQUE(parent, fold));"
+    "CREATE TABLE IF NOT EXISTS vals("
+    " key INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " fold TEXT NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY(key, fold)) WITHOUT ROWID;"
+    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
+    " (1, NULL, 'HKEY_CLASSES_ROOT', 'hkey_classes_root'),"
+    " (2, NULL, 'HKEY_CURRENT_USER', 'hkey_current_user'),"
+    " (3, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');";
+
+struct State {
+  sqlite3* db = nullptr;
+  std::string overridePath;
+  std::atomic<uint64_t> generation{1};
+  std::map<const char*, sqlite3_stmt*> statements;
+};
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+void CloseConnection(State& state) {
+  for (auto& entry : state.statements) {
+    sqlite3_finalize(entry.second);
+  }
+  state.statements.clear();
+  if (state.db != nullptr) {
+    sqlite3_close(state.db);
+    state.db = nullptr;
+  }
+}
+
+// A forked child must not use its parent's connection; it opens its own when it needs one.
+void ForgetConnectionInChild() {
+  State& state = TheState();
+  state.db = nullptr;
+  state.statements.clear();
+}
+
+std::string DefaultPath() {
+  return Utf16ToUtf8(ConfigFolder().c_str()) + "/registry.sqlite3";
+}
+
+// Creates the file for its owner only before SQLite sees it; SQLite gives its journal
+// files the same permissions.
+bool PrepareFile(const std::string& path) {
+  std::u16string folder = PathFolder(Utf8ToUtf16(path.c_str()).c_str());
+  if (!folder.empty() && !CreateFolders(folder.c_str(), 0700)) {
+    return false;
+  }
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+bool SetUp(sqlite3* db) {
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 1);
+  // WAL lets readers and one writer of several processes work at once; NORMAL keeps the
+  // file consistent after a crash without a disk flush on every call.
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
+    return false;
+  }
+  Transaction setup(db, true);
+  return setup.ok() && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+         setup.Commit();
+}
+
+}  // namespace
+
+std::mutex& RegistryLock() {
+  static std::mutex mutex;
+  static const int registered = pthread_atfork(nullptr, nullptr, ForgetConnectionInChild);
+  (void)registered;
+  return mutex;
+}
+
+std::string CurrentPath() {
+  State& state = TheState();
+  return state.overridePath.empty() ? DefaultPath() : state.overridePath;
+}
+
+sqlite3* Connection() {
+  State& state = TheState();
+  if (state.db != nullptr) {
+    return state.db;
+  }
+  std::string path = CurrentPath();
+  if (!PrepareFile(path)) {
+    return nullptr;
+  }
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK || !SetUp(db)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  state.db = db;
+  return db;
+}
+
+void Reopen(const std::string& path) {
+  State& state = TheState();
+  CloseConnection(state);
+  state.overridePath = path;
+  ++state.generation;
+}
+
+uint64_t Generation() {
+  return TheState().generation;
+}
+
+Statement::Statement(sqlite3* db, const char* sql) {
+  State& state = TheState();
+  auto found = state.statements.find(sql);
+  if (found != state.statements.end()) {
+    stmt_ = found->second;
+    return;
+  }
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    return;
+  }
+  state.statements[sql] = stmt_;
+}
+
+Statement::~Statement() {
+  if (stmt_ != nullptr) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+}
+
+void Statement::BindInt(int index, int64_t value) {
+  sqlite3_bind_int64(stmt_, index, value);
+}
+
+void Statement::BindText(int index, const std::string& text) {
+  sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::BindBlob(int index, const void* data, size_t size) {
+  // A null pointer would bind NULL; an empty value is a blob of no bytes.
+  static const char kEmpty = 0;
+  sqlite3_bind_blob64(stmt_, index, size > 0 ? data : &kEmpty, size, SQLITE_TRANSIENT);
+}
+
+int Statement::Step() {
+  return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR;
+}
+
+Transaction::Transaction(sqlite3* db, bool write) : db_(db) {
+  begun_ =
+      sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Transaction::~Transaction() {
+  if (begun_ && !done_) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+bool Transaction::Commit() {
+  if (!begun_ || done_) {
+    return false;
+  }
+  done_ = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return done_;
+}
+
+}  // namespace platform::registry_store

@@ -1,0 +1,337 @@
+// Files and folders over POSIX calls.
+#include "platform/system/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/system/text.h"
+
+namespace {
+
+std::string NativePath(const WCHAR* path) {
+  return platform::Utf16ToUtf8(path);
+}
+
+size_t WideLength(const WCHAR* text) {
+  return std::char_traits<char16_t>::length(text);
+}
+
+bool StatPath(const WCHAR* path, struct stat& info) {
+  if (path == nullptr || path[0] == 0) {
+    return false;
+  }
+  return stat(NativePath(path).c_str(), &info) == 0;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    bytes += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Creates a new, empty file beside `target` (0666 less the umask); -1 on failure.
+int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
+  static std::atomic<unsigned> counter{0};
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = folder + "." + name + ".tmp." + std::to_string(getpid()) + "." +
+               std::to_string(counter.fetch_add(1));
+    int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+void SyncFolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+// A symbolic link is followed, so that the file it points to is replaced, not the link.
+std::string ResolveLinks(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    return path;
+  }
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return path;
+  }
+  std::string result = resolved;
+  free(resolved);
+  return result;
+}
+
+bool IsFolderEntry(int folderFd, const char* name, bool& isFolder) {
+  struct stat info {};
+  if (fstatat(folderFd, name, &info, 0) != 0) {
+    return false;
+  }
+  isFolder = S_ISDIR(info.st_mode);
+  return true;
+}
+
+// Names that do not survive the trip to UTF-16 and back could not be opened again.
+bool ToUtf16Name(const char* name, std::u16string& out) {
+  out = platform::Utf8ToUtf16(name);
+  return platform::Utf16ToUtf8(out.c_str(), out.size()) == name;
+}
+
+bool MatchFrom(const WCHAR* name, const WCHAR* pattern) {
+  const WCHAR* starPattern = nullptr;
+  const WCHAR* starName = nullptr;
+  while (*name != 0) {
+    if (*pattern == u'*') {
+      starPattern = ++pattern;
+      starName = name;
+    } else if (*pattern != 0 &&
+               (*pattern == u'?' || CharUpperUnit(*pattern) == CharUpperUnit(*name))) {
+      ++pattern;
+      ++name;
+    } else if (starPattern != nullptr) {
+      pattern = starPattern;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == u'*') {
+    ++pattern;
+  }
+  return *pattern == 0;
+}
+
+}  // namespace
+
+BOOL DeleteFileW(const WCHAR* path) {
+  if (path == nullptr || path[0] == 0) {
+    return FALSE;
+  }
+  return unlink(NativePath(path).c_str()) == 0 ? TRUE : FALSE;
+}
+
+namespace platform {
+
+bool FileExists(const WCHAR* path) {
+  struct stat info {};
+  return StatPath(path, info) && !S_ISDIR(info.st_mode);
+}
+
+bool FolderExists(const WCHAR* path) {
+  struct stat info {};
+  return StatPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxBytes) {
+  data.clear();
+  if (path == nullptr || path[0] == 0) {
+    return false;
+  }
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  uint8_t chunk[16384];
+  while (ok && data.size() < maxBytes) {
+    size_t want = std::min(sizeof chunk, maxBytes - data.size());
+    ssize_t n = read(fd, chunk, want);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else {
+      data.insert(data.end(), chunk, chunk + n);
+    }
+  }
+  close(fd);
+  if (!ok) {
+    data.clear();
+  }
+  return ok;
+}
+
+bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {
+  if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0)) {
+    return false;
+  }
+  std::string target = ResolveLinks(NativePath(path));
+  struct stat old {};
+  bool exists = stat(target.c_str(), &old) == 0;
+  // Only regular files are replaced: renaming over a device or a folder would destroy it.
+  if (exists && !S_ISREG(old.st_mode)) {
+    return false;
+  }
+  std::string temp;
+  int fd = CreateTemporaryBeside(target, temp);
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && WriteAll(fd, data, size) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  SyncFolderOf(target);
+  return true;
+}
+
+bool AppendToFile(const WCHAR* path, const void* data, size_t size, const void* header,
+                  size_t headerSize, unsigned mode) {
+  if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0)) {
+    return false;
+  }
+  int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+  if (fd < 0) {
+    return false;
+  }
+  // The lock makes "empty, so write the header first" one step across processes.
+  flock(fd, LOCK_EX);
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  if (ok) {
+    std::string bytes;
+    if (info.st_size == 0 && header != nullptr) {
+      bytes.append(static_cast<const char*>(header), headerSize);
+    }
+    bytes.append(static_cast<const char*>(data), size);
+    ok = WriteAll(fd, bytes.data(), bytes.size());
+  }
+  flock(fd, LOCK_UN);
+  close(fd);
+  return ok;
+}
+
+bool CreateFolders(const WCHAR* path, unsigned mode) {
+  if (path == nullptr || path[0] == 0) {
+    return false;
+  }
+  std::string native = NativePath(path);
+  for (size_t slash = native.find('/', 1); slash != std::string::npos;
+       slash = native.find('/', slash + 1)) {
+    std::string part = native.substr(0, slash);
+    if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+      return false;
+    }
+  }
+  if (mkdir(native.c_str(), mode) != 0 && errno != EEXIST) {
+    return false;
+  }
+  return FolderExists(path);
+}
+
+bool FindFiles(const WCHAR* pattern, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  if (pattern == nullptr || pattern[0] == 0) {
+    return false;
+  }
+  std::u16string whole(pattern);
+  size_t slash = whole.rfind(u'/');
+  std::u16string folder = slash == std::u16string::npos ? u"."
+                          : slash == 0                  ? u"/"
+                                                        : whole.substr(0, slash);
+  std::u16string namePattern = slash == std::u16string::npos ? whole : whole.substr(slash + 1);
+  DIR* dir = opendir(NativePath(folder.c_str()).c_str());
+  if (dir == nullptr) {
+    return false;
+  }
+  while (dirent* entry = readdir(dir)) {
+    std::u16string name;
+    bool isFolder = false;
+    if (std::string_view(entry->d_name) == "." || std::string_view(entry->d_name) == ".." ||
+        !ToUtf16Name(entry->d_name, name) || !MatchesWildcard(name.c_str(), namePattern.c_str()) ||
+        !IsFolderEntry(dirfd(dir), entry->d_name, isFolder)) {
+      continue;
+    }
+    entries.push_back(FolderEntry{name, isFolder});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+bool MatchesWildcard(const WCHAR* name, const WCHAR* pattern) {
+  if (name == nullptr || pattern == nullptr) {
+    return false;
+  }
+  if (std::u16string_view(pattern) == u"*.*") {
+    return true;
+  }
+  return MatchFrom(name, pattern);
+}
+
+std::u16string PathJoin(const WCHAR* folder, const WCHAR* name) {
+  std::u16string result = folder != nullptr ? folder : u"";
+  if (!result.empty() && result.back() != u'/') {
+    result.push_back(u'/');
+  }
+  if (name != nullptr) {
+    result.append(name);
+  }
+  return result;
+}
+
+std::u16string PathBelow(const WCHAR* folder, const WCHAR* relative) {
+  if (folder == nullptr || folder[0] == 0) {
+    return u"";
+  }
+  return PathJoin(folder, relative);
+}
+
+std::u16string PathFolder(const WCHAR* path) {
+  if (path == nullptr) {
+    return u"";
+  }
+  std::u16string_view whole(path, WideLength(path));
+  size_t slash = whole.rfind(u'/');
+  if (slash == std::u16string_view::npos) {
+    return u"";
+  }
+  return std::u16string(whole.substr(0, slash == 0 ? 1 : slash));
+}
+
+bool IsSinglePathComponent(const WCHAR* name) {
+  if (name == nullptr || name[0] == 0) {
+    return false;
+  }
+  std::u16string_view view(name, WideLength(name));
+  return view != u"." && view != u".." && view.find(u'/') == std::u16string_view::npos;
+}
+
+}  // namespace platform

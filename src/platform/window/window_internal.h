@@ -1,0 +1,68 @@
+#pragma once
+// State behind a window handle, shared by the window, timer and widget units.
+#include <QImage>
+#include <QPointer>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+
+class QWidget;
+
+namespace platform {
+
+struct WindowClass {
+  std::u16string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  int liveWindows = 0;
+};
+
+}  // namespace platform
+
+struct HWND__ {
+  platform::WindowClass* windowClass = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  RECT rect{};  // in the parent's client coordinates, or on the screen for a top-level window
+  bool visible = false;
+  bool destroying = false;
+  RECT update{};  // empty when the window is valid
+  bool updateErase = false;
+  QImage image;  // what the window shows; WM_PAINT draws into it (null before the first)
+  HDC paintDC = nullptr;
+  QPointer<QWidget> widget;  // none without a Qt application
+};
+
+namespace platform {
+
+bool IsLiveWindow(HWND hwnd);
+// Top-level windows in creation order.
+const std::vector<HWND>& TopLevelWindows();
+// The window's client origin on the screen.
+POINT ClientOriginOnScreen(HWND hwnd);
+
+// Widget side (window_widget.cpp); each does nothing without a Qt application.
+void CreateWindowWidget(HWND hwnd);
+void DestroyWindowWidget(HWND hwnd);
+void SyncWidgetGeometry(HWND hwnd);
+void SyncWidgetVisibility(HWND hwnd);
+void ShowPaintedArea(HWND hwnd, const RECT& area);
+void SchedulePendingPaints();
+
+// Timer side (window_timer.cpp).
+void KillWindowTimers(HWND hwnd);
+void ForgetCapture(HWND hwnd);
+
+// Gives the window its image (white, of its client size) if it has none yet.
+void EnsureWindowImage(HWND hwnd);
+
+// Paint device contexts over a window's image (window_paint.cpp).
+HDC AcquirePaintDC(HWND hwnd);
+void ReleasePaintDC(HWND hwnd);
+
+}  // namespace platform

@@ -1,0 +1,243 @@
+// The Qt widgets that show windows on screen, stylus routing, and idle-time painting.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/window/window_internal.h"
+#include "platform/window/window_qt.h"
+
+namespace platform {
+namespace {
+
+PaintObserver paintObserver = nullptr;
+
+QApplication* WidgetApplication() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+// Shows a window's image and turns the pointer into stylus messages.
+class ShownWindow : public QWidget {
+ public:
+  ShownWindow(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
+      : QWidget(parent, flags), hwnd_(hwnd) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+  HWND hwnd() const { return hwnd_; }
+  void Forget() { hwnd_ = nullptr; }
+  void ExpectPaint() { paintPending_ = true; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!IsLiveWindow(hwnd_))
+      return;
+    QPainter painter(this);
+    if (hwnd_->image.isNull())
+      painter.fillRect(event->rect(), Qt::white);  // never painted: what a new image shows
+    else
+      painter.drawImage(event->rect(), hwnd_->image, event->rect());
+    painter.end();
+    if (paintPending_ && paintObserver != nullptr) {
+      paintPending_ = false;
+      paintObserver(hwnd_);
+    }
+  }
+  void mousePressEvent(QMouseEvent* event) override { Deliver(event, WM_LBUTTONDOWN); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Deliver(event, WM_LBUTTONDBLCLK); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if ((event->buttons() & Qt::LeftButton) != 0)
+      Deliver(event, WM_MOUSEMOVE);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override { Deliver(event, WM_LBUTTONUP); }
+
+ private:
+  void Deliver(QMouseEvent* event, UINT message) {
+    if (event->button() != Qt::LeftButton && message != WM_MOUSEMOVE)
+      return;
+    if (!IsLiveWindow(hwnd_))
+      return;
+    QPoint p = event->position().toPoint();
+    DeliverStylus(hwnd_, message, p.x(), p.y());
+    event->accept();
+  }
+
+  HWND hwnd_;
+  bool paintPending_ = false;
+};
+
+ShownWindow* WidgetOf(HWND hwnd) {
+  return IsLiveWindow(hwnd) ? static_cast<ShownWindow*>(hwnd->widget.data()) : nullptr;
+}
+
+Qt::WindowFlags TopLevelFlags(HWND hwnd) {
+  Qt::WindowFlags flags = Qt::Window;
+  if ((hwnd->style & WS_POPUP) != 0)
+    flags |= Qt::FramelessWindowHint;
+  if ((hwnd->exStyle & WS_EX_TOPMOST) != 0)
+    flags |= Qt::WindowStaysOnTopHint;
+  if ((hwnd->exStyle & WS_EX_NOACTIVATE) != 0)
+    flags |= Qt::WindowDoesNotAcceptFocus;
+  return flags;
+}
+
+// While the stylus is down, paints wait up to this long for the lift, so that the keys a
+// tap sends never queue behind the pressed key's repaint (the lift usually follows within
+// a millisecond; one frame later the key is drawn pressed in any case).
+constexpr qint64 kPaintHoldAfterPressMs = 16;
+
+struct StylusHold {
+  bool down = false;
+  QElapsedTimer since;
+};
+StylusHold stylusHold;
+
+// Sends the pending paints once the event loop is idle, as an idle message loop would.
+class PaintScheduler : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User)
+      return QObject::event(e);
+    qint64 held = stylusHold.down ? stylusHold.since.elapsed() : kPaintHoldAfterPressMs;
+    if (held < kPaintHoldAfterPressMs) {
+      QTimer::singleShot(int(kPaintHoldAfterPressMs - held), this, [this] {
+        scheduled_ = false;
+        DispatchPendingPaints();
+      });
+      return true;
+    }
+    scheduled_ = false;
+    DispatchPendingPaints();
+    return true;
+  }
+  void Schedule() {
+    if (scheduled_)
+      return;
+    scheduled_ = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+  }
+
+ private:
+  bool scheduled_ = false;
+};
+
+PaintScheduler* Scheduler() {
+  static PaintScheduler* scheduler = nullptr;
+  if (scheduler == nullptr && QCoreApplication::instance() != nullptr) {
+    scheduler = new PaintScheduler;
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
+                     [] { scheduler = nullptr; });
+  }
+  return scheduler;
+}
+
+}  // namespace
+
+void CreateWindowWidget(HWND hwnd) {
+  if (WidgetApplication() == nullptr)
+    return;
+  ShownWindow* widget;
+  if (hwnd->parent != nullptr) {
+    QWidget* parentWidget = hwnd->parent->widget.data();
+    if (parentWidget == nullptr)
+      return;
+    widget = new ShownWindow(hwnd, parentWidget, Qt::Widget);
+  } else {
+    widget = new ShownWindow(hwnd, nullptr, TopLevelFlags(hwnd));
+  }
+  hwnd->widget = widget;
+  SyncWidgetGeometry(hwnd);
+}
+
+void DestroyWindowWidget(HWND hwnd) {
+  ShownWindow* widget = WidgetOf(hwnd);
+  if (widget == nullptr)
+    return;
+  widget->Forget();
+  widget->hide();
+  // The widget may be inside one of its own event handlers right now.
+  widget->deleteLater();
+  hwnd->widget = nullptr;
+}
+
+void SyncWidgetGeometry(HWND hwnd) {
+  ShownWindow* widget = WidgetOf(hwnd);
+  if (widget == nullptr)
+    return;
+  const RECT& r = hwnd->rect;
+  widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void SyncWidgetVisibility(HWND hwnd) {
+  ShownWindow* widget = WidgetOf(hwnd);
+  if (widget == nullptr)
+    return;
+  widget->setVisible(hwnd->visible);
+}
+
+void ShowPaintedArea(HWND hwnd, const RECT& area) {
+  ShownWindow* widget = WidgetOf(hwnd);
+  if (widget == nullptr || IsRectEmpty(area))
+    return;
+  widget->ExpectPaint();
+  widget->update(area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+void SchedulePendingPaints() {
+  if (PaintScheduler* scheduler = Scheduler())
+    scheduler->Schedule();
+}
+
+QWidget* WindowWidget(HWND hwnd) {
+  return WidgetOf(hwnd);
+}
+
+HWND WindowFromWidget(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (auto* ours = dynamic_cast<const ShownWindow*>(w)) {
+      return IsLiveWindow(ours->hwnd()) ? ours->hwnd() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+QImage WindowImage(HWND hwnd) {
+  return IsLiveWindow(hwnd) ? hwnd->image : QImage();
+}
+
+void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
+  if (!IsLiveWindow(hwnd))
+    return;
+  HWND target = hwnd;
+  HWND capture = GetCapture();
+  if (capture != nullptr && capture != hwnd && IsLiveWindow(capture)) {
+    POINT from = ClientOriginOnScreen(hwnd);
+    POINT to = ClientOriginOnScreen(capture);
+    x += from.x - to.x;
+    y += from.y - to.y;
+    target = capture;
+  }
+  if (message == WM_LBUTTONDBLCLK && (target->windowClass->style & CS_DBLCLKS) == 0) {
+    message = WM_LBUTTONDOWN;
+  }
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    stylusHold.down = true;
+    stylusHold.since.start();
+  } else if (message == WM_LBUTTONUP) {
+    stylusHold.down = false;
+  }
+  WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+  SendMessage(target, message, keys, MAKELPARAM(x, y));
+}
+
+void SetPaintObserver(PaintObserver observer) {
+  paintObserver = observer;
+}
+
+}  // namespace platform
