@@ -19,6 +19,7 @@ struct AutoShow::State {
   std::function<void()> hide;
   AtspiEventListener* listener = nullptr;
   QTimer hideTimer;
+  bool editableFocused = false;  // the last focus event named a text field
 };
 
 namespace {
@@ -50,10 +51,13 @@ void OnFocusEvent(AtspiEvent* event, void* data) {
     bool gained = event->detail1 != 0;
     if (gained && IsEditableText(event->source)) {
       state->hideTimer.stop();
+      state->editableFocused = true;
       state->show();
-    } else if (!gained || !state->hideTimer.isActive()) {
-      // Another object took the focus or a field lost it: hide unless a field takes it
-      // within the delay.
+    } else if (state->editableFocused) {
+      // The focus left a text field: hide unless another takes it within the delay. A
+      // panel the user showed for an application without accessibility (a terminal)
+      // stays while the focus moves between objects that take no text.
+      state->editableFocused = false;
       state->hideTimer.start();
     }
   }

@@ -114,6 +114,7 @@ class XvfbSession : public SessionTest {
       Stop(helper);
     Stop(wm_);
     Stop(xvfb_);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     unsetenv("DISPLAY");
   }
@@ -428,6 +429,69 @@ TEST_F(XvfbSession, OptionsOfARunningHostAnswerAtOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the reply timeout
   RunResult again = RunProgram("siphost", {"--options"});
   EXPECT_EQ(again.status, 0) << again.err;
+}
+
+bool Viewable(const std::string& window) {
+  return Output("xwininfo -id " + window + " | grep -c IsViewable").find('1') == 0;
+}
+
+// With a session bus the accessibility bus starts on demand, and a GTK application tells
+// it where its focus is: its text entry shows the panel, its button hides it.
+TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
+  if (!OnPath("dbus-daemon") || access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0 ||
+      std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\"); "
+                  "from gi.repository import Gtk' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "dbus-daemon, at-spi2-core or python3-gi with GTK 3 missing";
+  }
+  std::string busFile = std::string(TAVORN_BINARY_DIR) + "/e2e-dbus-" + display_.substr(1);
+  helpers_.push_back(Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, busFile));
+  std::string address;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        address = ReadAll(busFile);
+        return address.find('\n') != std::string::npos;
+      },
+      5000));
+  setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
+  StartHost();
+  std::string appOut = std::string(TAVORN_BINARY_DIR) + "/e2e-gtk-" + display_.substr(1) + ".out";
+  FILE* app = popen(
+      ("/usr/bin/python3 " TAVORN_SOURCE_DIR "/tests/e2e/gtk_focus_app.py > " + appOut + " 2>&1")
+          .c_str(),
+      "w");
+  ASSERT_NE(app, nullptr);
+  auto focus = [app](const char* widget) {
+    std::fprintf(app, "%s\n", widget);
+    std::fflush(app);
+  };
+  EXPECT_TRUE(WaitFor([&] { return ReadAll(appOut).find("READY") != std::string::npos; }, 10000))
+      << ReadAll(appOut);
+  std::string panel = PanelWindow();
+  ASSERT_FALSE(panel.empty());
+  // The application starts with its button focused: the panel the host showed stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(Viewable(panel));
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 3000));
+  focus("entry");
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 5000)) << "the entry took the focus";
+  focus("button");
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 5000)) << "the button took the focus";
+  focus("entry");
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 5000)) << "the entry took it again";
+  pclose(app);
+  EXPECT_EQ(ReadAll(hostOut_ + ".err").find("accessibility"), std::string::npos)
+      << ReadAll(hostOut_ + ".err");
+}
+
+TEST_F(XvfbSession, WithoutAnAccessibilityBusTheHostSaysSoOnceAndRuns) {
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  StartHost({"--auto-show"});
+  Click(0x41);
+  EXPECT_EQ(Keys(1), (std::vector<std::string>{"KEY a 0 \"a\""}));
+  std::string err = ReadAll(hostOut_ + ".err");
+  EXPECT_NE(err.find("siphost: no accessibility bus;"), std::string::npos) << err;
+  EXPECT_EQ(err.find("accessibility"), err.rfind("accessibility bus"));
 }
 
 }  // namespace
