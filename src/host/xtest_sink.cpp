@@ -67,13 +67,17 @@ void XTestSink::LoadKeymap() {
   }
 }
 
-XTestSink::Placement XTestSink::Find(unsigned long keysym) const {
+XTestSink::Placement XTestSink::Find(unsigned long keysym, int group) const {
   // Levels 0 and 1 (plain and with Shift) only: the other levels need modifiers whose
-  // meaning differs between keymaps.
-  int levels = symsPerKeycode_ < 2 ? symsPerKeycode_ : 2;
+  // meaning differs between keymaps. The core keymap holds the first two groups in its
+  // first four columns; a character for a later group goes on a spare keycode.
+  if (group > 1)
+    return Placement{};
+  int first = group * 2;
+  int levels = symsPerKeycode_ - first < 2 ? symsPerKeycode_ - first : 2;
   for (int level = 0; level < levels; ++level) {
     for (int k = 0; k <= maxKeycode_ - minKeycode_; ++k) {
-      unsigned long sym = keymap_[size_t(k * symsPerKeycode_ + level)];
+      unsigned long sym = keymap_[size_t(k * symsPerKeycode_ + first + level)];
       // A key with one keysym for a letter types its upper case with Shift.
       if (sym == keysym)
         return Placement{unsigned(minKeycode_ + k), level == 1};
@@ -82,8 +86,8 @@ XTestSink::Placement XTestSink::Find(unsigned long keysym) const {
   return Placement{};
 }
 
-XTestSink::Placement XTestSink::Place(unsigned long keysym) {
-  Placement p = Find(keysym);
+XTestSink::Placement XTestSink::Place(unsigned long keysym, int group) {
+  Placement p = Find(keysym, group);
   if (p.keycode != 0 || spares_.empty())
     return p;
   // Spare keycodes are used in turn, so a client still reading the previous mapping change
@@ -117,11 +121,15 @@ bool XTestSink::ShiftHeld() const {
   return pressed_.count(0x10) != 0 || pressed_.count(0xA0) != 0 || pressed_.count(0xA1) != 0;
 }
 
-bool XTestSink::ServerLockOn() const {
+void XTestSink::ReadServerState() {
   XkbStateRec state{};
-  if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success)
-    return false;
-  return (state.locked_mods & LockMask) != 0;
+  if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) {
+    lockOn_ = false;
+    group_ = 0;
+    return;
+  }
+  lockOn_ = (state.locked_mods & LockMask) != 0;
+  group_ = state.group;
 }
 
 void XTestSink::SetServerLock(bool on) {
@@ -140,7 +148,7 @@ void XTestSink::Tap(const Placement& p) {
   // A character arrives exactly as the input method gives it: the server's Lock (set by a
   // hardware Caps Lock) would turn a Shift level back into lower case or upper-case a
   // remapped letter, so it is off for the key and restored after it.
-  bool lock = ServerLockOn();
+  bool lock = lockOn_;
   if (lock)
     SetServerLock(false);
   bool held = ShiftHeld();
@@ -172,7 +180,7 @@ void XTestSink::TypeCharacter(char32_t ch) {
   unsigned long keysym = KeysymForCharacter(ch);
   if (keysym == 0)
     return;
-  Placement p = Place(keysym);
+  Placement p = Place(keysym, group_);
   SettleMapping();
   if (p.keycode != 0)
     Tap(p);
@@ -201,7 +209,9 @@ void XTestSink::VirtualKey(BYTE vk, bool down) {
   unsigned long keysym = KeysymForVirtualKey(vk);
   if (keysym == 0)
     return;
-  Placement p = Place(keysym);
+  // Keys (shortcuts among them) go by their keycode in the first group, as a hardware
+  // keyboard's do.
+  Placement p = Place(keysym, 0);
   SettleMapping();
   if (p.keycode == 0)
     return;
@@ -229,6 +239,7 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
     return;
   }
   PressPendingModifiers();
+  ReadServerState();
   TypeCharacter(ch);
   XFlush(display_);
 }
@@ -253,10 +264,11 @@ void XTestSink::Text(const std::u16string& text) {
   }
   // Every keycode the text needs is mapped before its first key, so clients see one burst
   // of mapping changes and then only keys.
+  ReadServerState();
   for (char32_t ch : characters) {
     unsigned long keysym = KeysymForCharacter(ch);
     if (keysym != 0)
-      Place(keysym);
+      Place(keysym, group_);
   }
   SettleMapping();
   for (char32_t ch : characters)

@@ -27,8 +27,9 @@ class XTestSink final : public DeliverySink {
     bool shifted = false;
   };
   void LoadKeymap();
-  Placement Find(unsigned long keysym) const;
-  Placement Place(unsigned long keysym);  // through the keymap, else a spare keycode
+  // A key giving `keysym` in keyboard group `group` (0 the first).
+  Placement Find(unsigned long keysym, int group) const;
+  Placement Place(unsigned long keysym, int group);  // through the keymap, else a spare keycode
   void Tap(const Placement& p);
   void TypeCharacter(char32_t ch);
   void Fake(unsigned keycode, bool down);
@@ -36,7 +37,8 @@ class XTestSink final : public DeliverySink {
   bool ShiftHeld() const;
   // Presses the modifiers the input method latched, just before a key they apply to.
   void PressPendingModifiers();
-  bool ServerLockOn() const;
+  // The display's locked Lock and keyboard group, as the user's own keyboard left them.
+  void ReadServerState();
   void SetServerLock(bool on);
 
   _XDisplay* display_;
@@ -53,6 +55,8 @@ class XTestSink final : public DeliverySink {
   // gesture (Alt+click moves windows), so it goes down only with the key it modifies.
   std::vector<std::pair<BYTE, unsigned>> pendingModifiers_;
   char16_t pendingHighSurrogate_ = 0;
+  bool lockOn_ = false;
+  int group_ = 0;
   bool mappingChanged_ = false;
   static constexpr unsigned kMappingSettleUs = 3000;
 };

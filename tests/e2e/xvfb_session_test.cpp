@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "host/xtest_sink.h"
 #include "session_fixture.h"
+#include "x11_state.h"
 
 namespace {
 
@@ -102,6 +104,7 @@ class XvfbSession : public SessionTest {
     client_ = Spawn({BinaryPath("xkey_client"), "--seconds", "20"}, clientOut_);
     ASSERT_TRUE(
         WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 5000));
+    WarmUp();
   }
   void TearDown() override {
     if (host_ > 0) {
@@ -163,12 +166,34 @@ class XvfbSession : public SessionTest {
             std::to_string(dx) + " " + std::to_string(dy) + " sleep 0.05 mouseup 1");
   }
 
+  // The client's KEY lines after the warm-up keys.
+  std::vector<std::string> KeyLines() {
+    std::vector<std::string> keys;
+    for (const std::string& line : Lines(ReadAll(clientOut_))) {
+      if (line.rfind("KEY ", 0) == 0)
+        keys.push_back(line);
+    }
+    keys.erase(keys.begin(), keys.begin() + long(std::min(warmUpKeys_, keys.size())));
+    return keys;
+  }
+
+  // Keys sent in the first moments of a new server can go astray: Escape, repeated until
+  // the client hears it, comes before every test's keys.
+  void WarmUp() {
+    for (int i = 0; i < 50 && KeyLines().empty(); ++i) {
+      Xdotool("key Escape");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    warmUpKeys_ = KeyLines().size();
+  }
+
   // The text the client's key presses typed, control characters as \xNN.
   std::string Typed() {
     std::string text;
-    for (const std::string& line : Lines(ReadAll(clientOut_))) {
+    for (const std::string& line : KeyLines()) {
       size_t open = line.find('"');
-      if (line.rfind("KEY ", 0) == 0 && open != std::string::npos && line.back() == '"')
+      if (open != std::string::npos && line.back() == '"')
         text += line.substr(open + 1, line.size() - open - 2);
     }
     return text;
@@ -183,11 +208,7 @@ class XvfbSession : public SessionTest {
     std::vector<std::string> keys;
     WaitFor(
         [&] {
-          keys.clear();
-          for (const std::string& line : Lines(ReadAll(clientOut_))) {
-            if (line.rfind("KEY ", 0) == 0)
-              keys.push_back(line);
-          }
+          keys = KeyLines();
           return keys.size() >= count;
         },
         5000);
@@ -197,6 +218,7 @@ class XvfbSession : public SessionTest {
   std::string display_;
   std::string clientOut_, hostOut_;
   pid_t xvfb_ = -1, wm_ = -1, client_ = -1, host_ = -1;
+  size_t warmUpKeys_ = 0;
   std::vector<pid_t> helpers_;
 };
 
@@ -226,22 +248,13 @@ TEST_F(XvfbSession, CharactersMissingFromTheKeymapGoThroughASpareKeycode) {
   std::string error;
   std::unique_ptr<XTestSink> sink = XTestSink::Open(&error);
   ASSERT_NE(sink, nullptr) << error;
-  // Keys sent in the first moments of a new server under openbox can go astray: a probe
-  // key, repeated until the client hears it, comes first.
-  for (int i = 0; i < 30 && Typed().empty(); ++i) {
-    sink->Text(u"x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  size_t probes = Keys(1).size();
   sink->Text(u"a\u00E9\u20AC\u0416A");
   sink->VirtualKey(0x10, false);            // never pressed: ignored
   sink->Character(0x41, 0x00010040, u'a');  // a release types nothing
   // Unicode keysyms on spare keycodes; the capital through Shift of the "a" key.
-  std::vector<std::string> keys = Keys(probes + 6);
-  keys.erase(keys.begin(), keys.begin() + long(probes));
-  EXPECT_EQ(keys, (std::vector<std::string>{"KEY a 0 \"a\"", "KEY eacute 0 \"\u00E9\"",
-                                            "KEY U20AC 0 \"\u20AC\"", "KEY U0416 0 \"\u0416\"",
-                                            "KEY Shift_L 0 \"\"", "KEY A 1 \"A\""}));
+  EXPECT_EQ(Keys(6), (std::vector<std::string>{"KEY a 0 \"a\"", "KEY eacute 0 \"\u00E9\"",
+                                               "KEY U20AC 0 \"\u20AC\"", "KEY U0416 0 \"\u0416\"",
+                                               "KEY Shift_L 0 \"\"", "KEY A 1 \"A\""}));
   // The keymap is restored only now: a client reads a remapped keycode when it handles the
   // press, so the mapping must outlive every press still on its way.
   sink.reset();
@@ -492,6 +505,23 @@ TEST_F(XvfbSession, WithoutAnAccessibilityBusTheHostSaysSoOnceAndRuns) {
   std::string err = ReadAll(hostOut_ + ".err");
   EXPECT_NE(err.find("siphost: no accessibility bus;"), std::string::npos) << err;
   EXPECT_EQ(err.find("accessibility"), err.rfind("accessibility bus"));
+}
+
+// A user with two layouts whose keyboard switched to the second one (Russian): Latin
+// characters still arrive as themselves, and the layout's own ones through its keys.
+TEST_F(XvfbSession, CharactersArriveAsSentWhileTheUsersSecondLayoutIsOn) {
+  if (!OnPath("setxkbmap"))
+    GTEST_SKIP() << "setxkbmap missing (scripts/setup installs x11-xkb-utils)";
+  ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+  ASSERT_TRUE(LockKeyboardGroup(1));
+  ASSERT_EQ(LockedKeyboardGroup(), 1);
+  std::string error;
+  std::unique_ptr<XTestSink> sink = XTestSink::Open(&error);
+  ASSERT_NE(sink, nullptr) << error;
+  sink->Text(u"ab\u0436C");
+  EXPECT_EQ(WaitTyped("ab\u0436C"), "ab\u0436C");
+  sink.reset();
+  EXPECT_EQ(LockedKeyboardGroup(), 1);
 }
 
 }  // namespace
