@@ -3,6 +3,8 @@
 
 #include <X11/keysym.h>
 
+#include "common/code_page_1252.h"
+
 namespace {
 
 struct VkKeysym {
@@ -30,14 +32,6 @@ constexpr VkKeysym kNamedKeys[] = {
     {0xBF, XK_slash},       {0xC0, XK_grave},        {0xDB, XK_bracketleft},
     {0xDC, XK_backslash},   {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
     {0xE2, XK_less},
-};
-
-// Code page 1252 at 0x80-0x9F (0: unassigned). The input method's 8-bit mode sends these
-// bytes for the typographic characters that Latin-1 leaves to control codes.
-constexpr char16_t kCodePage1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 }  // namespace
@@ -74,9 +68,11 @@ unsigned long KeysymForCharacter(char32_t ch) {
     default:
       break;
   }
+  // The input method's 8-bit mode sends the code page's bytes; at 0x80-0x9F they are the
+  // typographic characters Latin-1 leaves to control codes.
   if (ch >= 0x80 && ch < 0xA0)
-    ch = kCodePage1252High[ch - 0x80];
-  if (ch < 0x20 || ch > 0x10FFFF)
+    ch = CharFrom1252(static_cast<unsigned char>(ch));
+  if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0) || ch > 0x10FFFF)
     return 0;
   if (ch < 0x100)
     return ch;  // Latin-1 keysyms equal their code points

@@ -238,8 +238,15 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
     VirtualKey(BYTE(vk), false);
     return;
   }
-  PressPendingModifiers();
   ReadServerState();
+  // The key's mapping is settled before the modifiers go down: a client reading a new
+  // mapping while a modifier is held may miss the key.
+  unsigned long keysym = KeysymForCharacter(ch);
+  if (keysym != 0) {
+    Place(keysym, group_);
+    SettleMapping();
+  }
+  PressPendingModifiers();
   TypeCharacter(ch);
   XFlush(display_);
 }

@@ -4,6 +4,7 @@
 #include "options/option_ids.h"
 #include "options/option_lists.h"
 #include "options/option_pages.h"
+#include "options/type_to_find.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ const ControlTemplate kControls[] = {
 const CheckBinding kChecks[] = {{IDC_CUSTOM_ALT, &GlobalSettings::LangCustomAlt}};
 
 void Init(QWidget* page) {
+  // With a map for every keyboard layout the lists hold hundreds of names.
+  for (int id : {IDC_PRIMARY_LANGUAGE, IDC_SECONDARY_LANGUAGE})
+    EnableTypeToFind(FindList(page, id));
   FillLanguageList(FindList(page, IDC_PRIMARY_LANGUAGE), Globals.LangPrimary);
   FillLanguageList(FindList(page, IDC_SECONDARY_LANGUAGE), Globals.LangSecondary);
   InitChecks(page, kChecks);

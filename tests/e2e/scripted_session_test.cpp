@@ -2,6 +2,8 @@
 // sequences, strokes, the calculator, Fn actions at a fixed clock, panel sizes and the
 // text pad, on both screen classes.
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -121,6 +123,33 @@ TEST_P(BothScreens, ClipboardAndMessageBoxAnswersComeFromTheScript) {
                            "VK 02 6"}));
 }
 
+// Fn+S in a scripted session stores the screen as the shown windows make it up: the pad
+// over the whole screen and the keyboard docked at its bottom, pixel for pixel.
+TEST_P(BothScreens, ScreenshotShowsThePadAndTheKeyboard) {
+  const ScreenClass& s = GetParam();
+  const std::string documents = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string bmp = documents + "/20240305-140714.bmp";  // five seconds after the yes
+  const std::string png = std::string(TAVORN_BINARY_DIR) + "/e2e-" + s.name + "-fn-s.png";
+  std::remove(bmp.c_str());
+  Run("clock 2024-03-05 14:07:09\nanswer yes\nkey 0x102\nkey 0x53\nwait 5000\nscreenshot " + png +
+      "\n");
+  const QImage screen(QString::fromStdString(bmp), "BMP");
+  const QImage keyboard = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(screen.isNull()) << bmp;
+  ASSERT_FALSE(keyboard.isNull());
+  const int screenHeight = s.width == 480 ? 640 : 320;
+  ASSERT_EQ(screen.size(), QSize(s.width, screenHeight));
+  EXPECT_EQ(screen.pixel(s.width / 2, 5) & 0xFFFFFF, 0xFFFFFFu) << "the pad's white page";
+  // The keyboard's rows, found from the bottom up, match its window row for row.
+  int top = -1;
+  for (int y = screenHeight - keyboard.height(); y >= 0 && top < 0; --y) {
+    if (screen.copy(0, y, keyboard.width(), keyboard.height())
+            .convertToFormat(QImage::Format_RGB32) == keyboard)
+      top = y;
+  }
+  EXPECT_GE(top, 0) << "the keyboard is not in the screenshot";
+}
+
 // The strokes of the gesture edge list, from the centre of a letter, sensitivity 15.
 TEST_F(SessionTest, StrokesFromOneLetterSelectWhatTheGestureRulesSay) {
   struct Case {
@@ -190,6 +219,61 @@ TEST_F(SessionTest, CommentsAndQuotedEscapes) {
       RunScript("# a comment\nclipboard \"a\\\"#b\\\\\" # paste it\nkey 0x113\npad\n", kVga.screen);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out).back(), "PAD \"a\\\"#b\\\\\"");
+}
+
+// Sentences typed through language maps generated from the system's XKB layouts (LANGUAGE/
+// beside the module): each layout's own letters, Shift, Caps Lock and its dead keys.
+constexpr int kShift = 0x10;
+constexpr int kCaps = 0x14;
+
+std::string TypedSentence(const std::vector<int>& keys) {
+  std::string script;
+  char line[24];
+  for (int key : keys) {
+    std::snprintf(line, sizeof line, "key 0x%X\n", key);
+    script += line;
+  }
+  return script + "pad\n";
+}
+
+TEST_F(SessionTest, SentencesTypeThroughGeneratedLanguageMaps) {
+  struct Case {
+    const char16_t* language;
+    std::vector<int> keys;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Dead acute (the key right of Ñ) and, with Shift, dead diaeresis.
+      {u"Spanish",
+       {kShift, 0xBB,   kShift, 0x51, 0x55, 0xDE,   0x45, 0x20, 0x50, 0x49,   0x4E, 0x47,
+        kShift, 0xDE,   0x55,   0x49, 0x4E, 0x4F,   0x20, 0x41, 0xBA, 0x4F,   0x52, 0xDE,
+        0x4F,   kShift, 0xBD,   0x20, 0xBB, kShift, 0x53, 0xDE, 0x49, kShift, 0x31},
+       "\"¿Qué pingüino añoró? ¡Sí!\""},
+      {u"Russian",
+       {kShift, 0x47, 0x48, 0x42,   0x44, 0x54, 0x4E,  kShift, 0xBF, 0x20, 0xC0,
+        0xBA,   0x42, 0x52, kShift, 0x31, 0x20, kCaps, 0x56,   0x42, 0x48, kCaps},
+       "\"Привет, ёжик! МИР\""},
+      // The acute dead key of the Greek layout is the tonos.
+      {u"Greek",
+       {kShift, 0x4B, 0x41, 0x4C, 0xBA, 0x4F, 0x57, 0x20, 0x4B, 0xBA, 0x4F,   0x53,
+        0x4D,   0x4F, 0x57, 0xBC, 0x20, 0x47, 0x45, 0x49, 0xBA, 0x41, kShift, 0x31},
+       "\"Καλός κόσμος, γειά!\""},
+      // Shift and the key left of Backspace give the dead caron, the key alone the acute;
+      // Y and Z change places.
+      {u"Czech",
+       {kShift, 0xBB, kShift, 0x59, 0x4C,   0x55, kShift, 0xBB, 0x54, 0x4F, 0x55,
+        0x34,   0x4B, 0x37,   0x20, 0x4B,   0xBA, kShift, 0xBB, 0x4E, 0x20, 0xDB,
+        0x50,   0x32, 0x4C,   0x20, kShift, 0xBB, 0x44,   0x38, 0x42, 0x45, 0x4C,
+        0x53,   0x4B, 0x30,   0x20, 0xBB,   0x4F, 0x44,   0x5A, 0xBE},
+       "\"Žluťoučký kůň úpěl ďábelské ódy.\""},
+  };
+  for (const Case& c : cases) {
+    SetSettingText(u"LangPrimary", c.language);
+    RunResult r = RunScript(TypedSentence(c.keys), kVga.screen);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).back(), std::string("PAD ") + c.text)
+        << std::string(c.language, c.language + 2);
+  }
 }
 
 }  // namespace

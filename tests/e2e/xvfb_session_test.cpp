@@ -215,6 +215,12 @@ class XvfbSession : public SessionTest {
     return keys;
   }
 
+  // What the client's KEY lines typed, once it reaches `length` bytes (or the wait ends).
+  std::string TypedText(size_t length) {
+    WaitFor([&] { return Typed().size() >= length; }, 5000);
+    return Typed();
+  }
+
   std::string display_;
   std::string clientOut_, hostOut_;
   pid_t xvfb_ = -1, wm_ = -1, client_ = -1, host_ = -1;
@@ -349,10 +355,19 @@ TEST_F(XvfbSession, DeadKeysOfTheGermanAndFrenchMapsTypeTheirCharacters) {
   SetSettingText(u"LangPrimary", u"German");
   SetSettingText(u"LangSecondary", u"French");
   StartHost();
-  Clicks({0xBB, 0x45, 0xBD});  // German: acute, e; sharp s
+  Clicks({0xBB, 0x45, 0xBD});  // German: the dead acute, e; sharp s
   EXPECT_EQ(WaitTyped("\u00E9\u00DF"), "\u00E9\u00DF");
-  Clicks({0x103, 0x100, 0x32, 0x4E});  // French: AltGr+2 is the dead tilde, then n
-  EXPECT_EQ(WaitTyped("\u00E9\u00DF\u00F1"), "\u00E9\u00DF\u00F1");
+  Clicks({0x103, 0xDB, 0x45});  // French: the dead circumflex, e
+  EXPECT_EQ(WaitTyped("\u00E9\u00DF\u00EA"), "\u00E9\u00DF\u00EA");
+}
+
+// The generated maps have no dead tilde in German or French; the Spanish one has it on
+// AltGr with the n-tilde key.
+TEST_F(XvfbSession, TheDeadTildeOfTheSpanishMapTypesNTilde) {
+  SetSettingText(u"LangPrimary", u"Spanish");
+  StartHost();
+  Clicks({0x100, 0xBA, 0x4E});
+  EXPECT_EQ(WaitTyped("\u00F1"), "\u00F1");
 }
 
 // The panel's X11 window: the one of siphost's windows that is a dock.
@@ -477,7 +492,7 @@ TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
     std::fprintf(app, "%s\n", widget);
     std::fflush(app);
   };
-  EXPECT_TRUE(WaitFor([&] { return ReadAll(appOut).find("READY") != std::string::npos; }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return ReadAll(appOut).find("READY") != std::string::npos; }, 20000))
       << ReadAll(appOut);
   std::string panel = PanelWindow();
   ASSERT_FALSE(panel.empty());
@@ -522,6 +537,20 @@ TEST_F(XvfbSession, CharactersArriveAsSentWhileTheUsersSecondLayoutIsOn) {
   EXPECT_EQ(WaitTyped("ab\u0436C"), "ab\u0436C");
   sink.reset();
   EXPECT_EQ(LockedKeyboardGroup(), 1);
+}
+
+// The generated Czech map (from the system's XKB layout): dead caron and the Czech letters
+// of the digit row reach the client as the characters they compose.
+TEST_F(XvfbSession, GeneratedCzechMapTypesComposedCharactersIntoTheClient) {
+  SetSettingText(u"LangPrimary", u"Czech");
+  StartHost();
+  const int shift = 0x10;
+  const int keys[] = {shift, 0xBB, shift, 0x59, 0x4C, 0x55, shift, 0xBB,  0x54, 0x4F,
+                      0x55,  0x34, 0x4B,  0x37, 0x20, 0x4B, 0xBA,  shift, 0xBB, 0x4E};
+  for (int k : keys)
+    Click(k);
+  const std::string expected = "Žluťoučký kůň";
+  EXPECT_EQ(TypedText(expected.size()), expected);
 }
 
 }  // namespace

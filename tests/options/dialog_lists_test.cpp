@@ -1,8 +1,10 @@
 // The keyboard, skin and language lists from the LAYOUT and LANGUAGE trees, and their
 // refills by the two Keyboard-page commands.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "options/option_controls.h"
@@ -162,6 +164,34 @@ TEST_F(OptionsTest, HighResolutionSwitchesTheListsToTheOtherScreenClass) {
   EXPECT_EQ(Entries(skins), Names{""});
 }
 
+// Folders and stored names of differing case: the lists show what the folders hold, and a
+// keyboard folder spelt otherwise in the other screen class still lists its skins.
+TEST_F(OptionsTest, FoldersOfAnyCaseAreListedAndKeepTheirSkins) {
+  MakeFolder("LAYOUT/VGA/German/Wood");
+  MakeFolder("LAYOUT/qvga/GERMAN/Wood");
+  MakeFolder("LAYOUT/qvga/GERMAN/Glass");
+  MakeFile("Language/Greek.map");
+  StoreText(u"Keyboard", u"german");
+  StoreText(u"Skin", u"wood");
+  StoreText(u"LangPrimary", u"GREEK");
+  auto dialog = OpenDialog();
+  QComboBox* keyboards = ListOn(*dialog, PAGE_KEYBOARD, IDC_KEYBOARD_LIST);
+  QComboBox* skins = ListOn(*dialog, PAGE_KEYBOARD, IDC_SKIN_LIST);
+  EXPECT_EQ(Entries(keyboards), (Names{"German", "Standard"}));
+  EXPECT_EQ(Selected(keyboards), "German");
+  EXPECT_EQ(Entries(skins), (Names{"", "Wood"}));
+  EXPECT_EQ(Selected(skins), "Wood");
+  QComboBox* primary = ListOn(*dialog, PAGE_LANGUAGE, IDC_PRIMARY_LANGUAGE);
+  EXPECT_EQ(Entries(primary), (Names{"English", "Greek"}));
+  EXPECT_EQ(Selected(primary), "Greek");
+
+  ClickHighResolution(*dialog);
+  EXPECT_EQ(Entries(keyboards), (Names{"GERMAN", "Standard"}));
+  EXPECT_EQ(Selected(keyboards), "GERMAN");
+  EXPECT_EQ(Entries(skins), (Names{"", "Glass", "Wood"}));
+  EXPECT_EQ(Selected(skins), "Wood");
+}
+
 TEST_F(OptionsTest, NamesThatAreNoSinglePathPartListNoFolders) {
   MakeFolder("LAYOUT/VGA/Standard");
   MakeFolder("LAYOUT/VGA/Pad");
@@ -171,6 +201,52 @@ TEST_F(OptionsTest, NamesThatAreNoSinglePathPartListNoFolders) {
     FillSkinList(&list, keyboard, nullptr);
     EXPECT_EQ(Entries(&list), Names{""}) << QString::fromUtf16(keyboard).toStdString();
   }
+}
+
+// Every language map of the build (hand-made and generated from the XKB layouts): hundreds
+// of entries, sorted, and typing the start of a name selects it.
+TEST_F(OptionsTest, LanguageListsHoldEveryMapOfTheBuildAndTypingFindsByPrefix) {
+  const QDir built(QStringLiteral(TAVORN_BINARY_DIR "/bin/LANGUAGE"));
+  const QStringList maps = built.entryList({QStringLiteral("*.map")}, QDir::Files);
+  ASSERT_GE(maps.size(), 150);
+  MakeFolder("LANGUAGE");
+  for (const QString& map : maps)
+    ASSERT_TRUE(QFile::copy(built.filePath(map), InstallPath("LANGUAGE/" + map)));
+  StoreText(u"LangPrimary", u"English");
+  auto dialog = OpenDialog();
+  QComboBox* primary = ListOn(*dialog, PAGE_LANGUAGE, IDC_PRIMARY_LANGUAGE);
+  QComboBox* secondary = ListOn(*dialog, PAGE_LANGUAGE, IDC_SECONDARY_LANGUAGE);
+  const Names entries = Entries(primary);
+  EXPECT_EQ(entries.size(), size_t(maps.size()) + 1);  // and "English"
+  for (size_t i = 1; i < entries.size(); ++i)
+    EXPECT_LT(QString::compare(entries[i - 1], entries[i], Qt::CaseInsensitive), 0) << i;
+  EXPECT_EQ(Entries(secondary), entries);
+
+  // Each search starts afresh once the typing pause has passed.
+  QApplication::setKeyboardInputInterval(200);
+  const auto typeInto = [](QComboBox* list, const char* text) {
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, QString::fromUtf8(text));
+  };
+  typeInto(primary, "russ");
+  EXPECT_EQ(Selected(primary), "Russian");
+  typeInto(primary, "czech (qwerty, m");
+  EXPECT_EQ(Selected(primary), "Czech (QWERTY, Macintosh)");
+  for (int i = 0; i < 3; ++i)
+    QTest::keyClick(primary, Qt::Key_Backspace);  // the search shrinks to "czech (qwerty"
+  EXPECT_EQ(Selected(primary), "Czech (QWERTY)");
+  QTest::keyClicks(primary, "#");  // no entry starts so: the choice stays
+  EXPECT_EQ(Selected(primary), "Czech (QWERTY)");
+  typeInto(secondary, "Greek");
+  EXPECT_EQ(Selected(secondary), "Greek");
+  typeInto(secondary, "spanish (l");
+  EXPECT_EQ(Selected(secondary), "Spanish (Latin American)");
+  dialog->Command(IDOK);
+  std::u16string stored;
+  ASSERT_TRUE(StoredText(u"LangPrimary", &stored));
+  EXPECT_EQ(stored, u"Czech (QWERTY)");
+  ASSERT_TRUE(StoredText(u"LangSecondary", &stored));
+  EXPECT_EQ(stored, u"Spanish (Latin American)");
 }
 
 }  // namespace

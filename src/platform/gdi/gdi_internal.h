@@ -61,6 +61,9 @@ struct Font : HGDIOBJ__ {
   // ascent and descent, so accents above capitals stay inside the cell.
   int cellAscent = 0;
   int cellDescent = 0;
+  // A bold font whose face draws no heavier than its regular one is drawn twice, the second
+  // time one pixel to the right, as the handheld simulates bold.
+  bool overstrike = false;
 };
 
 // Makes a bitmap of the given size and depth; nullptr when the size is out of range or

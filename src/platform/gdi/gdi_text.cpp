@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <cstring>
@@ -83,6 +84,43 @@ const CellPerEmUnit& CellPerEm(const QFont& font) {
   auto found = cache.constFind(key);
   if (found == cache.constEnd()) {
     found = cache.insert(key, MeasureCell(font));
+  }
+  return *found;
+}
+
+// Width of the stem of 'l' at 100 pixels per em in the face the font resolves to; 0 when
+// the face has no outline for it.
+double StemWidth(const QFont& font) {
+  QFont probe(font);
+  probe.setPixelSize(100);
+  const QRawFont raw = QRawFont::fromFont(probe);
+  if (!raw.isValid()) {
+    return 0;
+  }
+  const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("l"));
+  if (glyphs.isEmpty() || glyphs[0] == 0) {
+    return 0;
+  }
+  return raw.pathForGlyph(glyphs[0]).boundingRect().width();
+}
+
+// Whether a bold font's glyphs are no heavier than the regular ones: a family registered
+// without a bold face (Qt's own emboldening is faint at key sizes), or one whose bold file
+// carries the regular outlines, as the Tahoma of fonts-wine does (its bold lives in bitmap
+// strikes that antialiased drawing does not use).
+bool NeedsOverstrike(const QFont& font) {
+  if (font.weight() < QFont::DemiBold) {
+    return false;
+  }
+  static QHash<QString, bool> cache;
+  const QString key = font.family() + QLatin1Char('/') + QString::number(font.weight());
+  auto found = cache.constFind(key);
+  if (found == cache.constEnd()) {
+    QFont regular(font);
+    regular.setWeight(QFont::Normal);
+    const double regularStem = StemWidth(regular);
+    const bool faint = regularStem > 0 && StemWidth(font) < regularStem * 1.1;
+    found = cache.insert(key, faint);
   }
   return *found;
 }
@@ -233,6 +271,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
   const int pixels = font->font.pixelSize();
   font->cellAscent = std::max(1, int(perEm.ascent * pixels + 0.5));
   font->cellDescent = std::max(0, int(perEm.descent * pixels + 0.5));
+  font->overstrike = NeedsOverstrike(font->font);
   return font;
 }
 
@@ -255,9 +294,10 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   const std::vector<Line> lines = SplitLines(string, format, metrics);
   const int lineHeight = font->cellAscent + font->cellDescent;
   const int textHeight = lineHeight * int(lines.size());
+  const int overhang = font->overstrike ? 1 : 0;
   int widest = 0;
   for (const Line& line : lines) {
-    widest = std::max(widest, line.width);
+    widest = std::max(widest, line.width + overhang);
   }
   if (format & DT_CALCRECT) {
     rect->right = rect->left + widest;
@@ -287,18 +327,22 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   const bool expandTabs = (format & DT_EXPANDTABS) != 0;
   int y = top;
   for (const Line& line : lines) {
+    const int width = line.width + overhang;
     int x = rect->left;
     if (format & DT_CENTER) {
-      x = rect->left + (rect->right - rect->left - line.width) / 2;
+      x = rect->left + (rect->right - rect->left - width) / 2;
     } else if (format & DT_RIGHT) {
-      x = rect->right - line.width;
+      x = rect->right - width;
     }
     if (gdi::BkModeOf(hdc) == OPAQUE) {
       const COLORREF back = gdi::BkColorOf(hdc);
-      painter->fillRect(QRect(x, y, line.width, lineHeight),
+      painter->fillRect(QRect(x, y, width, lineHeight),
                         QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
     }
     DrawLine(*painter, line.text, x, y + font->cellAscent, metrics, expandTabs);
+    if (overhang != 0) {
+      DrawLine(*painter, line.text, x + 1, y + font->cellAscent, metrics, expandTabs);
+    }
     y += lineHeight;
   }
   painter->restore();
