@@ -3,7 +3,7 @@
 #include "input/engine_state.h"
 #include "input/input_method.h"
 #include "keyboard/keyboard.h"
-#include "platform/desktop/key_sound.h"
+#include "platform/system/host_services.h"
 #include "platform/system/sysstring.h"
 #include "platform/system/text.h"
 #include "platform/window/window.h"
@@ -38,7 +38,9 @@ HRESULT SendVirtualKey(UINT vk, DWORD flags) {
   if (ActiveCallback == nullptr || (vk & 0xFF) == 0) {
     // The key-sound request: the host's click, never a key event.
     if (ActiveCallback != nullptr && vk == 0 && flags == 0) {
-      platform::PlayKeySound();
+      if (platform::HostServices* host = platform::InstalledHostServices()) {
+        host->KeySound();
+      }
     }
     return 0;
   }
