@@ -19,7 +19,16 @@ struct AutoShow::State {
   std::function<void()> hide;
   AtspiEventListener* listener = nullptr;
   QTimer hideTimer;
-  bool editableFocused = false;  // the last focus event named a text field
+  // The text field that has the focus (a reference held), or nullptr.
+  AtspiAccessible* focusedField = nullptr;
+
+  void SetFocusedField(AtspiAccessible* field) {
+    if (field != nullptr)
+      g_object_ref(field);
+    if (focusedField != nullptr)
+      g_object_unref(focusedField);
+    focusedField = field;
+  }
 };
 
 namespace {
@@ -51,13 +60,14 @@ void OnFocusEvent(AtspiEvent* event, void* data) {
     bool gained = event->detail1 != 0;
     if (gained && IsEditableText(event->source)) {
       state->hideTimer.stop();
-      state->editableFocused = true;
+      state->SetFocusedField(event->source);
       state->show();
-    } else if (state->editableFocused) {
-      // The focus left a text field: hide unless another takes it within the delay. A
-      // panel the user showed for an application without accessibility (a terminal)
-      // stays while the focus moves between objects that take no text.
-      state->editableFocused = false;
+    } else if (state->focusedField != nullptr && (gained || event->source == state->focusedField)) {
+      // The focus left the text field (another object took it, or the field says it lost
+      // it, in whichever order): hide unless a field takes it within the delay. A panel the
+      // user showed for an application without accessibility (a terminal) stays while the
+      // focus moves between objects that take no text.
+      state->SetFocusedField(nullptr);
       state->hideTimer.start();
     }
   }
@@ -117,4 +127,5 @@ AutoShow::AutoShow(std::unique_ptr<State> state) : state_(std::move(state)) {}
 AutoShow::~AutoShow() {
   atspi_event_listener_deregister(state_->listener, "object:state-changed:focused", nullptr);
   g_object_unref(state_->listener);
+  state_->SetFocusedField(nullptr);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-# A GTK application for the auto-show test: a text entry and a button. Each line on
-# standard input names the widget to focus ("entry" or "button"); end of input quits.
+# A GTK application for the auto-show test: two text entries and a button. Each line on
+# standard input names the widget to focus ("entry", "entry2" or "button"); end of input
+# quits.
 # "READY" is printed once the window is shown and focused.
 import sys
 
@@ -12,9 +13,11 @@ from gi.repository import GLib, Gtk  # noqa: E402
 window = Gtk.Window(title="gtk_focus_app")
 box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=6)
 entry = Gtk.Entry()
+entry2 = Gtk.Entry()
 button = Gtk.Button(label="Button")
 box.pack_start(button, False, False, 0)
 box.pack_start(entry, False, False, 0)
+box.pack_start(entry2, False, False, 0)
 window.add(box)
 window.connect("destroy", Gtk.main_quit)
 
@@ -24,7 +27,7 @@ def on_input(channel, condition):
     if not line:
         Gtk.main_quit()
         return False
-    widget = {"entry": entry, "button": button}.get(line.strip())
+    widget = {"entry": entry, "entry2": entry2, "button": button}.get(line.strip())
     if widget is not None:
         widget.grab_focus()
     print("FOCUSED " + line.strip(), flush=True)

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/auto_show.h"
 #include "host/xtest_sink.h"
 #include "session_fixture.h"
 #include "x11_state.h"
@@ -503,6 +504,9 @@ TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
   EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 3000));
   focus("entry");
   EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 5000)) << "the entry took the focus";
+  focus("entry2");  // from one field to the next: the panel stays
+  std::this_thread::sleep_for(std::chrono::milliseconds(kAutoHideDelayMs * 2));
+  EXPECT_TRUE(Viewable(panel)) << "the second entry took the focus";
   focus("button");
   EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 5000)) << "the button took the focus";
   focus("entry");
