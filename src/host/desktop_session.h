@@ -10,8 +10,8 @@
 #include "platform/system/host_services.h"
 
 class AutoShow;
+class ControlServer;
 class QMenu;
-class QSocketNotifier;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -77,7 +77,6 @@ class DesktopSession final : public platform::HostServices {
  private:
   void DockPanel();
   void ListenForRequests();
-  void OnRequest();
   void StartTray();
   void StartDeferredWork();
   void ReportFirstPaint();
@@ -88,7 +87,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<DeliverySink> sink_;
   std::unique_ptr<PanelHost> host_;
   std::unique_ptr<platform::HostServicesScope> installed_;
-  std::unique_ptr<QSocketNotifier> requests_;
+  std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<QTimer> trayWatch_;  // until a system tray appears
