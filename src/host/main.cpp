@@ -9,6 +9,7 @@
 
 #include "contract/module_exports.h"
 #include "host/desktop_session.h"
+#include "host/install_defaults.h"
 #include "host/module_loader.h"
 #include "host/script_session.h"
 #include "platform/control/sip.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--report-first-paint]\n"
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
     "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n"
@@ -33,6 +34,10 @@ int Registration(const char* module, bool registering) {
   HRESULT hr = CallModuleRegistration(module, registering, &error);
   if (FAILED(hr)) {
     std::cerr << "siphost: " << error << '\n';
+    return 1;
+  }
+  if (registering && !WriteInstallDefaults()) {
+    std::cerr << "siphost: registered, but the keyboard and skin settings cannot be written\n";
     return 1;
   }
   return 0;
@@ -159,6 +164,8 @@ int main(int argc, char** argv) {
       options.withPad = true;
     } else if (a == "--report-first-paint") {
       options.reportFirstPaint = true;
+    } else if (a == "--auto-show" || a == "--no-auto-show") {
+      options.autoShow = a == "--auto-show" ? 1 : 0;
     } else if (a == "--options") {
       options.optionsOnly = true;
     } else {
