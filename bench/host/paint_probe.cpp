@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         mapped = event.xmap.window;
     }
     if (mapped != 0 && Painted(display, mapped)) {
-      paintUs = long(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start)
-                         .count());
+      paintUs =
+          long(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
       break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -137,7 +137,7 @@ void BM_PadHeapOverTaps(benchmark::State& state) {
     return;
   }
   constexpr int kTaps = 50000;
-  TextPad pad(true);
+  TextPad pad;
   s.sink.target = &pad;
   for (int i = 0; i < 200; ++i)  // the pad's first blocks and layouts
     TapAt(s, i % 2 == 0 ? s.letter : s.backspace);

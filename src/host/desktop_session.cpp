@@ -14,36 +14,34 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <iostream>
-#include <memory>
+#include <thread>
 
 #include "contract/module_exports.h"
-#include "host/panel_host.h"
+#include "host/auto_show.h"
+#include "host/control_server.h"
+#include "host/panel_band.h"
 #include "host/text_pad.h"
+#include "host/theme_sound.h"
+#include "host/tray_watcher.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
 #include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
-#include "platform/system/reboot.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_qt.h"
 
 namespace {
 
-PanelHost* activeHost = nullptr;
-DeliverySink* activeSink = nullptr;
-bool firstPaintReported = false;
+constexpr int kLatestTrayStartMs = 1000;
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-bool GiveSecureAttention() {
-  return activeSink != nullptr && activeSink->SecureAttention();
-}
-
-std::function<void()> afterFirstPaint;
+// The signal handler's only way out: the write end of the live QuitSignalPipe.
 volatile int quitSignalFd = -1;
 
 void OnQuitSignal(int) {
@@ -54,30 +52,35 @@ void OnQuitSignal(int) {
   }
 }
 
-bool reportFirstPaint = false;
-constexpr int kLatestTrayStartMs = 1000;
+// How long a second start waits for the host that holds the lock to answer: it may have
+// started at the same moment and still be loading.
+constexpr int kSecondStartPatienceMs = 10000;
 
-void StartDeferredWork() {
-  if (!afterFirstPaint)
-    return;
-  auto work = std::move(afterFirstPaint);
-  afterFirstPaint = nullptr;
-  work();
-}
+enum class Takeover { kHost, kHandedOver, kFailed };
 
-void ReportFirstPaint(HWND hwnd) {
-  if (firstPaintReported || activeHost == nullptr || hwnd != activeHost->KeyboardWindow()) {
-    return;
+// Takes the control socket (*listenFd set), or hands `request` to the host that runs or is
+// starting (telling the user so). *error for kFailed.
+Takeover BecomeHostOrAskIt(const char* request, int* listenFd, std::string* error) {
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kSecondStartPatienceMs);
+  std::string reply;
+  while ((*listenFd = platform::OpenSipHostSocket(error)) < 0) {
+    if (*error != platform::kAnotherSipHostRuns)
+      return Takeover::kFailed;
+    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
+      std::cerr << "siphost: already running; asked it to " << request << '\n';
+      return Takeover::kHandedOver;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (!reply.empty())
+        *error += " (" + reply + ")";
+      return Takeover::kFailed;
+    }
+    // No answer yet: the host is still starting, or it has just ended and the lock is
+    // free again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  firstPaintReported = true;
-  QTimer::singleShot(0, [] { StartDeferredWork(); });
-  if (!reportFirstPaint)
-    return;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::fprintf(stderr, "first-paint %lld\n",
-               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-  std::fflush(stderr);
+  return Takeover::kHost;
 }
 
 std::u16string CurrentClassId() {
@@ -103,65 +106,162 @@ QIcon TrayIcon() {
   return QIcon(pixmap);
 }
 
-// "ok X Y": the screen point at the centre of the key (hex id like 0x41) in the current
-// layout, for automation that clicks keys.
-std::string LocateKeyOnScreen(PanelHost& host, const std::string& idText) {
-  char* end = nullptr;
-  long id = std::strtol(idText.c_str(), &end, 0);
-  RECT key, window;
-  if (end == idText.c_str() || *end != 0 || id < 0 || id > 0xFFFF ||
-      !platform::LocateKey(int(id), &key) || !GetWindowRect(host.KeyboardWindow(), &window)) {
-    return "error no such key in the current layout";
-  }
-  return "ok " + std::to_string(window.left + (key.left + key.right) / 2) + " " +
-         std::to_string(window.top + (key.top + key.bottom) / 2);
-}
-
-// XTest on the application's own X connection: no second connection to open, and the fake
-// keys travel in order with the panel's own requests.
-std::unique_ptr<DeliverySink> OpenXTestSink(std::string* error) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 != nullptr && x11->display() != nullptr)
-    return XTestSink::Attach(x11->display(), error);
-  return XTestSink::Open(error);
-}
-
-std::unique_ptr<QSystemTrayIcon> CreateTray(PanelHost& host, QMenu& menu) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable())
+// Panel shown for focused text fields: on with --auto-show or the AutoShow setting.
+std::unique_ptr<AutoShow> StartAutoShow(int option, PanelHost& host) {
+  if (!AutoShowWanted(option))
     return nullptr;
-  menu.addAction(QStringLiteral("Show/Hide"), [&host] { host.Toggle(); });
-  menu.addAction(QStringLiteral("Options"), [&host] { host.OpenOptions(); });
-  menu.addSeparator();
-  menu.addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
-  auto tray = std::make_unique<QSystemTrayIcon>(TrayIcon());
-  tray->setToolTip(QStringLiteral("Tavorn keyboard"));
-  tray->setContextMenu(&menu);
-  QObject::connect(tray.get(), &QSystemTrayIcon::activated,
-                   [&host](QSystemTrayIcon::ActivationReason reason) {
-                     if (reason == QSystemTrayIcon::Trigger)
-                       host.Toggle();
-                   });
-  tray->show();
-  return tray;
+  std::string why;
+  auto autoShow = AutoShow::Start([&host] { host.Show(); }, [&host] { host.Hide(); }, &why);
+  if (autoShow == nullptr) {
+    std::cerr << "siphost: " << why
+              << "; the panel does not show itself for text fields (siphost --toggle does)\n";
+  }
+  return autoShow;
 }
 
-std::string HandleRequest(PanelHost& host, const std::string& request) {
+}  // namespace
+
+std::unique_ptr<DeliverySink> OpenDeliverySink(const DesktopOptions& options, std::string* error) {
+  if (options.withPad)
+    return std::make_unique<TextPad>();
+  // XTest on the application's own X connection: no second connection to open, and the
+  // fake keys travel in order with the panel's own requests.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  std::unique_ptr<DeliverySink> sink = x11 != nullptr && x11->display() != nullptr
+                                           ? XTestSink::Attach(x11->display(), error)
+                                           : XTestSink::Open(error);
+  if (sink == nullptr)
+    *error += " (siphost --pad types into its own text pad)";
+  return sink;
+}
+
+QuitSignalPipe::QuitSignalPipe() {
+  if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    fds_[0] = fds_[1] = -1;
+    return;
+  }
+  quitSignalFd = fds_[1];
+  for (int sig : kQuitSignals)
+    std::signal(sig, OnQuitSignal);
+}
+
+QuitSignalPipe::~QuitSignalPipe() {
+  if (fds_[0] < 0)
+    return;
+  for (int sig : kQuitSignals)
+    std::signal(sig, SIG_DFL);
+  quitSignalFd = -1;
+  for (int fd : fds_)
+    close(fd);
+}
+
+DesktopSession::DesktopSession(const DesktopOptions& options) : options_(options) {}
+
+DesktopSession::~DesktopSession() {
+  Stop();
+}
+
+DesktopSession::StartResult DesktopSession::Start(std::string* error) {
+  switch (BecomeHostOrAskIt(options_.optionsOnly ? "options" : "show", &listenFd_, error)) {
+    case Takeover::kHost:
+      break;
+    case Takeover::kHandedOver:
+      return StartResult::kHandedOver;
+    case Takeover::kFailed:
+      return StartResult::kFailed;
+  }
+  sink_ = OpenDeliverySink(options_, error);
+  if (sink_ == nullptr) {
+    Stop();
+    return StartResult::kFailed;
+  }
+  host_ = std::make_unique<PanelHost>(sink_.get(), nullptr);
+  installed_ = std::make_unique<platform::HostServicesScope>(*this);
+  if (!host_->Start(CurrentClassId(), error)) {
+    Stop();
+    return StartResult::kFailed;
+  }
+  return StartResult::kStarted;
+}
+
+void DesktopSession::Run() {
+  if (options_.optionsOnly) {
+    host_->OpenOptions();
+    return;
+  }
+  DockPanel();
+  sink_->Show();
+  host_->Show();
+  autoShow_ = StartAutoShow(options_.autoShow, *host_);
+  ListenForRequests();
+  // The tray may need the session bus, which can take long to reach: it comes once the
+  // keyboard is on screen, or once a tray starts.
+  afterFirstPaint_ = [this] { trayWatch_ = WatchForSystemTray([this] { StartTray(); }); };
+  QTimer::singleShot(kLatestTrayStartMs, [this] { StartDeferredWork(); });
+  QuitSignalPipe quitSignals;
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (quitSignals.ReadEnd() >= 0) {
+    signalNotifier =
+        std::make_unique<QSocketNotifier>(quitSignals.ReadEnd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated,
+                     [] { QCoreApplication::quit(); });
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::exec();
+}
+
+void DesktopSession::Stop() {
+  afterFirstPaint_ = nullptr;
+  autoShow_.reset();
+  control_.reset();
+  trayWatch_.reset();
+  tray_.reset();
+  trayMenu_.reset();
+  if (host_ != nullptr)
+    host_->Stop();
+  installed_.reset();
+  host_.reset();
+  sink_.reset();
+  if (listenFd_ >= 0) {
+    platform::CloseSipHostSocket(listenFd_);
+    listenFd_ = -1;
+  }
+}
+
+void DesktopSession::DockPanel() {
+  QWidget* panel = platform::WindowWidget(host_->Panel());
+  if (panel == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr)
+    return;
+  MarkAsDock(x11->display(), panel->winId());
+  KeepPanelBandReserved(panel, x11->display());
+}
+
+void DesktopSession::ListenForRequests() {
+  control_ = std::make_unique<ControlServer>(
+      listenFd_, [this](const std::string& request) { return HandleRequest(request); });
+}
+
+std::string DesktopSession::HandleRequest(const std::string& request) {
   if (request == "show") {
-    host.Show();
+    host_->Show();
   } else if (request == "hide") {
-    host.Hide();
+    host_->Hide();
   } else if (request == "toggle") {
-    host.Toggle();
+    host_->Toggle();
   } else if (request == "options") {
-    host.OpenOptions();
+    // The dialog runs its own loop: the asking command hears at once that it opened.
+    QTimer::singleShot(0, [this] { host_->OpenOptions(); });
   } else if (request == "quit") {
     QCoreApplication::quit();
   } else if (request.rfind("locate ", 0) == 0) {
-    return LocateKeyOnScreen(host, request.substr(7));
+    return LocateKeyOnScreen(request.substr(7));
   } else if (request.rfind("select ", 0) == 0) {
     std::string id = request.substr(7);
     std::string error;
-    if (!host.SwitchTo(std::u16string(id.begin(), id.end()), &error))
+    if (!host_->SwitchTo(std::u16string(id.begin(), id.end()), &error))
       return "error " + error;
   } else {
     return "error unknown request";
@@ -169,108 +269,93 @@ std::string HandleRequest(PanelHost& host, const std::string& request) {
   return "ok";
 }
 
-}  // namespace
+// "ok X Y": the screen point at the centre of the key (hex id like 0x41) in the current
+// layout, for automation that clicks keys.
+std::string DesktopSession::LocateKeyOnScreen(const std::string& idText) {
+  char* end = nullptr;
+  long id = std::strtol(idText.c_str(), &end, 0);
+  RECT key, window;
+  if (end == idText.c_str() || *end != 0 || id < 0 || id > 0xFFFF ||
+      !platform::LocateKey(int(id), &key) || !GetWindowRect(host_->KeyboardWindow(), &window)) {
+    return "error no such key in the current layout";
+  }
+  return "ok " + std::to_string(window.left + (key.left + key.right) / 2) + " " +
+         std::to_string(window.top + (key.top + key.bottom) / 2);
+}
+
+void DesktopSession::StartTray() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable())
+    return;
+  trayMenu_ = std::make_unique<QMenu>();
+  trayMenu_->addAction(QStringLiteral("Show/Hide"), [this] { host_->Toggle(); });
+  trayMenu_->addAction(QStringLiteral("Options"), [this] { host_->OpenOptions(); });
+  trayMenu_->addSeparator();
+  trayMenu_->addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
+  tray_ = std::make_unique<QSystemTrayIcon>(TrayIcon());
+  tray_->setToolTip(QStringLiteral("Tavorn keyboard"));
+  tray_->setContextMenu(trayMenu_.get());
+  QObject::connect(tray_.get(), &QSystemTrayIcon::activated,
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Trigger)
+                       host_->Toggle();
+                   });
+  tray_->show();
+}
+
+void DesktopSession::StartDeferredWork() {
+  if (!afterFirstPaint_)
+    return;
+  auto work = std::move(afterFirstPaint_);
+  afterFirstPaint_ = nullptr;
+  work();
+}
+
+std::optional<bool> DesktopSession::ShowPanel(bool show) {
+  return host_->AnswerShowRequest(show);
+}
+
+std::optional<bool> DesktopSession::SelectInputMethod(const GUID& clsid) {
+  return host_->AnswerSelectRequest(clsid);
+}
+
+bool DesktopSession::Reboot() {
+  return sink_->SecureAttention();
+}
+
+void DesktopSession::KeySound() {
+  PlayKeyClick();
+}
+
+void DesktopSession::WindowPainted(HWND hwnd) {
+  if (firstPaintSeen_ || hwnd != host_->KeyboardWindow())
+    return;
+  firstPaintSeen_ = true;
+  QTimer::singleShot(0, [this] { StartDeferredWork(); });
+  if (options_.reportFirstPaint)
+    ReportFirstPaint();
+}
+
+void DesktopSession::ReportFirstPaint() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first-paint %lld\n",
+               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stderr);
+}
 
 int RunDesktop(const DesktopOptions& options) {
+  DesktopSession session(options);
   std::string error;
-  int listenFd = platform::OpenSipHostSocket(&error);
-  if (listenFd < 0) {
-    std::string reply;
-    const char* request = options.optionsOnly ? "options" : "show";
-    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
-      std::cerr << "siphost: already running; asked it to " << request << '\n';
+  switch (session.Start(&error)) {
+    case DesktopSession::StartResult::kHandedOver:
       return 0;
-    }
-    std::cerr << "siphost: " << error << '\n';
-    return 1;
-  }
-
-  std::unique_ptr<DeliverySink> sink;
-  TextPad* pad = nullptr;
-  if (options.withPad) {
-    auto ownPad = std::make_unique<TextPad>(false);
-    pad = ownPad.get();
-    sink = std::move(ownPad);
-  } else {
-    sink = OpenXTestSink(&error);
-    if (sink == nullptr) {
-      std::cerr << "siphost: " << error << " (siphost --pad types into its own text pad)\n";
-      platform::CloseSipHostSocket(listenFd);
+    case DesktopSession::StartResult::kFailed:
+      std::cerr << "siphost: " << error << '\n';
       return 1;
-    }
+    case DesktopSession::StartResult::kStarted:
+      break;
   }
-
-  PanelHost host(sink.get(), nullptr);
-  activeHost = &host;
-  activeSink = sink.get();
-  reportFirstPaint = options.reportFirstPaint;
-  platform::SetPaintObserver(ReportFirstPaint);
-  if (!host.Start(CurrentClassId(), &error)) {
-    std::cerr << "siphost: " << error << '\n';
-    platform::CloseSipHostSocket(listenFd);
-    return 1;
-  }
-  host.InstallAsProcessHost();
-  platform::SetRebootHandler(GiveSecureAttention);
-
-  if (options.optionsOnly) {
-    host.OpenOptions();
-  } else {
-    QWidget* panel = platform::WindowWidget(host.Panel());
-    if (panel != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
-      auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-      if (x11 != nullptr)
-        MarkAsDock(x11->display(), panel->winId());
-    }
-    if (pad != nullptr)
-      pad->Show();
-    host.Show();
-
-    QSocketNotifier notifier(listenFd, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&host, listenFd] {
-      int client;
-      std::string request;
-      if (platform::AcceptSipHostRequest(listenFd, &client, &request)) {
-        platform::ReplySipHostRequest(client, HandleRequest(host, request));
-      }
-    });
-
-    // The tray may need the session bus, which can take long to reach: it comes once the
-    // keyboard is on screen.
-    std::unique_ptr<QSystemTrayIcon> tray;
-    QMenu menu;
-    afterFirstPaint = [&] { tray = CreateTray(host, menu); };
-    QTimer::singleShot(kLatestTrayStartMs, [] { StartDeferredWork(); });
-    // Ending on a signal goes through the same clean-up as Quit, so no key the host holds
-    // down through XTest stays pressed on the display, and the socket file goes.
-    int signalPipe[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-      quitSignalFd = signalPipe[1];
-      for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        std::signal(sig, OnQuitSignal);
-      signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-      QObject::connect(signalNotifier.get(), &QSocketNotifier::activated,
-                       [] { QCoreApplication::quit(); });
-    }
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::exec();
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-      std::signal(sig, SIG_DFL);
-    quitSignalFd = -1;
-    signalNotifier.reset();
-    for (int fd : signalPipe) {
-      if (fd >= 0)
-        close(fd);
-    }
-  }
-
-  platform::SetRebootHandler(nullptr);
-  platform::SetPaintObserver(nullptr);
-  afterFirstPaint = nullptr;
-  host.Stop();
-  activeHost = nullptr;
-  activeSink = nullptr;
-  platform::CloseSipHostSocket(listenFd);
+  session.Run();
+  session.Stop();
   return 0;
 }

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--report-first-paint] [--options]\n"
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--options]\n"
     "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
 
 int Usage() {
@@ -99,6 +99,8 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
       options.withPad = true;
     } else if (a == "--report-first-paint") {
       options.reportFirstPaint = true;
+    } else if (a == "--auto-show" || a == "--no-auto-show") {
+      options.autoShow = a == "--auto-show" ? 1 : 0;
     } else if (a == "--options") {
       options.optionsOnly = true;
     } else {

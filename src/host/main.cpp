@@ -7,28 +7,40 @@
 #include <iostream>
 #include <string>
 
+#include "contract/module_exports.h"
 #include "host/host_main.h"
+#include "host/install_defaults.h"
 #include "host/module_loader.h"
+#include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--report-first-paint]\n"
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
-    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n"
+    "       siphost --help | --version\n";
 
 int Usage() {
   std::cerr << kUsage;
   return 2;
 }
 
+void* OpenHostLibrary();
+
 int Registration(const char* module, bool registering) {
+  if (OpenHostLibrary() == nullptr)
+    return 1;
   std::string error;
   HRESULT hr = CallModuleRegistration(module, registering, &error);
   if (FAILED(hr)) {
     std::cerr << "siphost: " << error << '\n';
+    return 1;
+  }
+  if (registering && !WriteInstallDefaults()) {
+    std::cerr << "siphost: registered, but the keyboard and skin settings cannot be written\n";
     return 1;
   }
   return 0;
@@ -52,14 +64,20 @@ int Request(const std::string& request) {
   return 1;
 }
 
-// Opens the host library found through this program's library path (the same folder as its
-// other libraries) and runs the host; Qt is loaded only here.
-int RunHost(int argc, char** argv) {
+// Opens the host library, found through this program's library path (the folder of its
+// other libraries); Qt is loaded only here. With it come the platform libraries a module
+// needs, wherever the module itself lies.
+void* OpenHostLibrary() {
   void* library = dlopen(kSiphostHostLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
+  if (library == nullptr)
     std::cerr << "siphost: cannot load the host: " << dlerror() << '\n';
+  return library;
+}
+
+int RunHost(int argc, char** argv) {
+  void* library = OpenHostLibrary();
+  if (library == nullptr)
     return 1;
-  }
   auto entry = reinterpret_cast<int (*)(int, char**)>(dlsym(library, kSiphostHostEntry));
   if (entry == nullptr) {
     std::cerr << "siphost: " << kSiphostHostLibrary << " has no " << kSiphostHostEntry << '\n';
@@ -77,6 +95,17 @@ bool AskRunningHost(bool optionsOnly) {
     return false;
   std::cerr << "siphost: already running; asked it to " << request << '\n';
   return true;
+}
+
+// An installed siphost that finds no registration registers the module it came with.
+void RegisterOnFirstStart() {
+  const std::u16string current = platform::CurrentInputMethodText();
+  std::string error;
+  if (!RegisterInstalledModuleOnFirstStart(current.empty() ? kTavornClassIdText : current,
+                                           &error) &&
+      !error.empty()) {
+    std::cerr << "siphost: registering " << InstalledModulePath() << ": " << error << '\n';
+  }
 }
 
 bool HasDisplay() {
@@ -103,10 +132,18 @@ int main(int argc, char** argv) {
       return argc == 2 ? Request("quit") : Usage();
     if (first == "--locate")
       return argc == 3 ? Request(std::string("locate ") + argv[2]) : Usage();
-    if (first == "--script")
+    if (first == "--script") {
+      RegisterOnFirstStart();
       return RunHost(argc, argv);
+    }
     if (first == "--help" || first == "-h") {
       std::cout << kUsage;
+      return argc == 2 ? 0 : Usage();
+    }
+    if (first == "--version") {
+      if (argc != 2)
+        return Usage();
+      std::cout << "siphost (Tavorn) " << TAVORN_VERSION_TEXT << '\n';
       return 0;
     }
   }
@@ -115,7 +152,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--options")
       optionsOnly = true;
-    else if (a != "--pad" && a != "--report-first-paint")
+    else if (a != "--pad" && a != "--report-first-paint" && a != "--auto-show" &&
+             a != "--no-auto-show")
       return Usage();
   }
   if (!HasDisplay()) {
@@ -124,5 +162,6 @@ int main(int argc, char** argv) {
   }
   if (AskRunningHost(optionsOnly))
     return 0;
+  RegisterOnFirstStart();
   return RunHost(argc, argv);
 }

@@ -2,6 +2,7 @@
 #include "host/module_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,25 +11,11 @@
 #include "contract/module_exports.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
+#include "platform/system/text.h"
 
 namespace {
-
-std::string Narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::string HexResult(HRESULT hr) {
   char buffer[16];
@@ -51,11 +38,35 @@ std::string RegisteredModulePath(const std::u16string& classId) {
     std::vector<WCHAR> buffer(size / sizeof(WCHAR) + 1, 0);
     if (RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
                          &size) == ERROR_SUCCESS) {
-      path = Narrow(std::u16string(buffer.data()));
+      path = platform::Utf16ToUtf8(buffer.data());
     }
   }
   RegCloseKey(key);
   return path;
+}
+
+bool HasTextValue(HKEY key, const char16_t* name) {
+  DWORD size = 0;
+  return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+}
+
+void SetTextValue(HKEY key, const char16_t* name, const std::u16string& text) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 DWORD((text.size() + 1) * sizeof(char16_t)));
+}
+
+// The keyboard and skin an installation starts with; a choice the user made stays.
+void SetFirstStartLook() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVORN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  if (!HasTextValue(key, u"Keyboard"))
+    SetTextValue(key, u"Keyboard", u"Standard");
+  if (!HasTextValue(key, u"Skin"))
+    SetTextValue(key, u"Skin", u"Default");
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -63,12 +74,18 @@ std::string RegisteredModulePath(const std::u16string& classId) {
 bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error) {
   GUID clsid;
   if (!platform::ParseGuidText(classId, &clsid)) {
-    *error = "not a class id: " + Narrow(classId);
+    *error = "not a class id: " + platform::Utf16ToUtf8(classId);
     return false;
   }
   std::string path = RegisteredModulePath(classId);
   if (path.empty()) {
-    *error = "input method " + Narrow(classId) + " is not registered";
+    // A store that cannot be opened (read-only, damaged) knows of no module either, but
+    // registering again would not help.
+    std::string problem = platform::RegistryStoreProblem();
+    *error =
+        problem.empty()
+            ? "input method " + platform::Utf16ToUtf8(classId) + " is not registered"
+            : "the settings store cannot be opened: " + platform::RegistryPath() + ": " + problem;
     return false;
   }
   // A module stays mapped once loaded: code of it (window procedures, Qt objects of its
@@ -132,4 +149,30 @@ HRESULT CallModuleRegistration(const std::string& modulePath, bool registering,
     *error = std::string(name) + " failed with " + HexResult(hr);
   // The module stays loaded: its settings connection and resources may still be in use.
   return hr;
+}
+
+std::string InstalledModulePath() {
+  const std::u16string bin = platform::ModuleFolder(nullptr);
+  const std::u16string prefix = platform::PathFolder(bin.c_str());
+  if (prefix.empty() || platform::PathJoin(prefix.c_str(), u"bin") != bin)
+    return "";
+  const std::string module =
+      platform::Utf16ToUtf8(platform::PathJoin(prefix.c_str(), u"lib/tavorn/libtavorn.so").c_str());
+  return access(module.c_str(), R_OK) == 0 ? module : "";
+}
+
+bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error) {
+  if (classId != kTavornClassIdText)
+    return false;
+  // A registration stays unless its module is gone (a build folder deleted since).
+  const std::string registered = RegisteredModulePath(classId);
+  if (!registered.empty() && access(registered.c_str(), F_OK) == 0)
+    return false;
+  const std::string module = InstalledModulePath();
+  if (module.empty())
+    return false;
+  if (FAILED(CallModuleRegistration(module, true, error)))
+    return false;
+  SetFirstStartLook();
+  return true;
 }

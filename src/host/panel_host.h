@@ -38,8 +38,9 @@ class PanelHost final : public IIMCallback {
   void Toggle();
   bool Visible() const;
   void OpenOptions();
-  // Makes SipShowIM and SipSetCurrentIM of this process reach this host (until Stop).
-  void InstallAsProcessHost();
+  // SipShowIM and SipSetCurrentIM of this process, for the session's HostServices.
+  bool AnswerShowRequest(bool show);
+  bool AnswerSelectRequest(const GUID& clsid);
 
   HWND Panel() const { return panel_; }
   HWND KeyboardWindow() const;

@@ -1,15 +1,15 @@
 // sipboot: run once at start-up. Unless the keyboard's StartUp setting is 0, it makes
-// Tavorn's input method the current one of the input panel. It reads no arguments, has
-// no window and always ends with exit code 0.
-#include "contract/sip_interface.h"
+// Tavorn's input method the current one of the input panel. Run without arguments (as the
+// autostart entry does) it has no window and always ends with exit code 0; --help and
+// --version only print, anything else is a usage error.
+#include <cstdio>
+#include <cstring>
+
+#include "contract/module_exports.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
 
 namespace {
-
-// {8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}, the class the module registers.
-constexpr CLSID kTavornInputMethod = {
-    0x8F3A8CFA, 0x2CB0, 0x4C80, {0xAC, 0x81, 0xEF, 0x72, 0x59, 0x06, 0x3F, 0x9F}};
 
 // The StartUp setting as a 32-bit number; a missing key or an unreadable value counts as
 // enabled. All 32 bits count, so 65536 enables although the keyboard reads it as 0.
@@ -30,13 +30,31 @@ DWORD StartUpEnabled() {
   return enable;
 }
 
+constexpr char kUsage[] =
+    "usage: sipboot\n"
+    "       sipboot --help | --version\n"
+    "Makes Tavorn the current input method (unless its StartUp setting is 0), starting\n"
+    "siphost when none runs. The autostart entry that \"Set as default\" writes runs it.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::printf("sipboot (Tavorn) %s\n", TAVORN_VERSION_TEXT);
+      return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   if (StartUpEnabled() == 0) {
     return 0;
   }
-  CLSID clsid = kTavornInputMethod;
+  CLSID clsid = CLSID_TavornInputMethod;
   SipSetCurrentIM(&clsid);
   return 0;
 }

@@ -2,13 +2,23 @@
 // how GetInfo and SetImInfo size it, and what the host does with each callback call.
 #include "host/panel_host.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "contract/module_exports.h"
+#include "host/module_loader.h"
+#include "host/theme_sound.h"
 #include "platform/desktop/metrics.h"
+#include "platform/registry/registry.h"
+#include "platform/system/host_services.h"
 #include "platform/system/sysstring.h"
+#include "platform/system/text.h"
 #include "platform/window/window.h"
+#include "platform/window/window_keys.h"
 #include "platform/window/window_qt.h"
 #include "session_fixture.h"
 
@@ -157,6 +167,92 @@ TEST_F(PanelHostTest, SwitchingToAnUnregisteredMethodKeepsTheCurrentOne) {
   EXPECT_FALSE(host.SwitchTo(u"not a class id", &error));
   host.Stop();
   EXPECT_EQ(host.Panel(), nullptr);
+}
+
+// The module path is UTF-16 in the registry and UTF-8 for dlopen: a folder named with a
+// character beyond U+FFFF (a surrogate pair in UTF-16) must reach the file system as that
+// one character.
+TEST_F(PanelHostTest, AModuleInAFolderNamedBeyondTheBasicPlaneLoads) {
+  const std::u16string keyName =
+      u"CLSID\\" + std::u16string(kTavornClassIdText) + u"\\InProcServer32";
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  std::vector<WCHAR> built(4096, 0);
+  DWORD type = REG_NONE;
+  DWORD size = DWORD(built.size() * sizeof(WCHAR)) - 2;
+  ASSERT_EQ(
+      RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(built.data()), &size),
+      ERROR_SUCCESS);
+  const std::string folder = ::testing::TempDir() + "module-\xF0\x9F\x98\x80";  // U+1F600
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string link = folder + "/libtavorn.so";
+  ASSERT_EQ(symlink(platform::Utf16ToUtf8(built.data()).c_str(), link.c_str()), 0);
+  const std::u16string linkText = platform::Utf8ToUtf16(link.c_str());
+  ASSERT_NE(linkText.find(u"\U0001F600"), std::u16string::npos);
+  auto setPath = [&](const WCHAR* path) {
+    return RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                          DWORD((std::char_traits<char16_t>::length(path) + 1) * 2));
+  };
+  ASSERT_EQ(setPath(linkText.c_str()), ERROR_SUCCESS);
+
+  LoadedInputMethod loaded;
+  std::string error;
+  const bool ok = LoadInputMethod(kTavornClassIdText, &loaded, &error);
+  setPath(built.data());
+  RegCloseKey(key);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(loaded.path, link);
+  UnloadInputMethod(&loaded);
+  std::filesystem::remove_all(folder);
+}
+
+std::vector<std::string> soundsAsked;
+
+// The theme of Debian's sound-theme-freedesktop: no "button-pressed".
+bool RecordSound(const char* name) {
+  soundsAsked.push_back(name);
+  return std::string(name) != "button-pressed";
+}
+
+// With KeySound on, a tap plays the theme's click once (on the release); with it off,
+// nothing. Without a recorder and without a sound server the click is silently skipped.
+struct ClickingHost final : platform::HostServices {
+  void KeySound() override { PlayKeyClick(); }
+};
+
+TEST_F(PanelHostTest, KeySoundPlaysTheThemesClickThroughTheHost) {
+  ClickingHost services;
+  platform::HostServicesScope installed(services);
+  SetThemeSoundRecorder(RecordSound);
+  for (uint32_t keySound : {1u, 0u}) {
+    SetSetting(u"KeySound", keySound);
+    soundsAsked.clear();
+    RecordingSink sink;
+    PanelHost host(&sink, nullptr);
+    std::string error;
+    ASSERT_TRUE(host.Start(kTavornClassIdText, &error)) << error;
+    host.Show();
+    RECT key{};
+    ASSERT_TRUE(platform::LocateKey(0x41, &key));
+    LPARAM at = MAKELPARAM((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    SendMessage(host.KeyboardWindow(), WM_LBUTTONDOWN, 1, at);
+    SendMessage(host.KeyboardWindow(), WM_LBUTTONUP, 0, at);
+    host.Stop();
+    EXPECT_EQ(sink.events.size(), 2u);
+    if (keySound == 1) {
+      EXPECT_EQ(soundsAsked, (std::vector<std::string>{"button-pressed", "audio-volume-change"}));
+    } else {
+      EXPECT_TRUE(soundsAsked.empty());
+    }
+  }
+  SetThemeSoundRecorder(nullptr);
+  PlayKeyClick();
+  const char* theme = "/usr/share/sounds/freedesktop/stereo";
+  if (std::filesystem::exists(theme)) {
+    EXPECT_TRUE(std::filesystem::exists(std::string(theme) + "/audio-volume-change.oga"));
+  }
 }
 
 }  // namespace

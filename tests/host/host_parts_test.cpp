@@ -1,13 +1,12 @@
-// The host's parts on their own: the text pad's editing, class id texts, the keysym tables.
+// The host's parts on their own: the text pad's editing and the keysym tables.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "contract/sip_interface.h"
 #include "host/text_pad.h"
 #include "host/vk_keysyms.h"
-#include "platform/control/sip.h"
 #include "platform/desktop/clipboard.h"
+#include "platform/system/host_services.h"
 
 namespace {
 
@@ -28,7 +27,13 @@ class TextPadTest : public ::testing::Test {
     pad.Character(0x41, 0x80, ch);
     pad.Character(0x41, 0x10040, ch);
   }
-  TextPad pad{true};
+  // Copies stay in the test, as in a scripted session.
+  struct PrivateClipboard final : platform::HostServices {
+    std::optional<std::u16string>* OwnClipboard() override { return &text; }
+    std::optional<std::u16string> text;
+  } clipboard;
+  platform::HostServicesScope installed{clipboard};
+  TextPad pad;
 };
 
 TEST_F(TextPadTest, CharactersTextsAndEditingKeys) {
@@ -86,20 +91,6 @@ TEST_F(TextPadTest, AReleaseOrAKeyWithAltTypesNothing) {
   EXPECT_EQ(pad.Text(), QStringLiteral("1a"));
 }
 
-TEST(ClassIdText, RoundTripsAndRejectsWhatIsNoClassId) {
-  GUID id{0x8F3A8CFA, 0x2CB0, 0x4C80, {0xAC, 0x81, 0xEF, 0x72, 0x59, 0x06, 0x3F, 0x9F}};
-  EXPECT_EQ(platform::GuidText(id), u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}");
-  GUID parsed{};
-  ASSERT_TRUE(platform::ParseGuidText(u"{8f3a8cfa-2cb0-4c80-ac81-ef7259063f9f}", &parsed));
-  EXPECT_TRUE(IsEqualGUID(parsed, id));
-  for (const char16_t* bad :
-       {u"", u"8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F", u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9G}",
-        u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}x", u"{8F3A8CFA+2CB0-4C80-AC81-EF7259063F9F}"}) {
-    std::u16string text = bad;
-    EXPECT_FALSE(platform::ParseGuidText(text, &parsed)) << std::string(text.begin(), text.end());
-  }
-}
-
 TEST(Keysyms, VirtualKeysAndCharactersMapToTheirKeysyms) {
   struct Case {
     uint8_t vk;
@@ -115,7 +106,11 @@ TEST(Keysyms, VirtualKeysAndCharactersMapToTheirKeysyms) {
   EXPECT_EQ(KeysymForCharacter(U'\u20AC'), 0x10020ACu);
   EXPECT_EQ(KeysymForCharacter(U'\r'), 0xFF0Du);
   EXPECT_EQ(KeysymForCharacter(0x01), 0u);
-  EXPECT_EQ(KeysymForCharacter(0x85), 0u);
+  // 8-bit mode: code page 1252 bytes (the ellipsis, the Euro sign); unassigned ones type nothing.
+  EXPECT_EQ(KeysymForCharacter(0x85), 0x1002026u);
+  EXPECT_EQ(KeysymForCharacter(0x80), 0x10020ACu);
+  EXPECT_EQ(KeysymForCharacter(0x9C), 0x1000153u);
+  EXPECT_EQ(KeysymForCharacter(0x81), 0u);
   EXPECT_TRUE(IsModifierKey(0x11));
   EXPECT_FALSE(IsModifierKey(0x41));
 }

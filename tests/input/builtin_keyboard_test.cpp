@@ -16,15 +16,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::vector<bool> shows;
 // Any distinct handle names the module that holds the built-in definitions.
 int moduleTag = 0;
 const HMODULE kTestModule = reinterpret_cast<HMODULE>(&moduleTag);
-bool RecordShow(bool show) {
-  shows.push_back(show);
-  return true;
-}
-
 // The fixture's hand-made keyboard is replaced by the built-in one of the screen class.
 class BuiltInKeyboardTest : public InputTest {
  protected:
@@ -36,15 +30,26 @@ class BuiltInKeyboardTest : public InputTest {
     keyboard->fnRowVisible = 1;
     keyboard->installDir = u"";
     keyboard->Init();
-    shows.clear();
-    platform::SetSipHostHandlers(RecordShow, nullptr);
+    services.hasPanel = true;
   }
   void TearDown() override {
-    platform::SetSipHostHandlers(nullptr, nullptr);
     platform::UnregisterModuleResources(kTestModule);
     InputTest::TearDown();
   }
 };
+
+// A held layout key sends nothing to the application: its code names no key there, and the
+// switch happens once, on lifting.
+TEST_F(BuiltInKeyboardTest, HeldLayoutKeySendsNothingAndSwitchesOnce) {
+  const POINT next = CentreOf(ID_NEXT_LAYOUT);
+  OnLButtonDown(next.x, next.y);
+  Hold(1500);
+  EXPECT_EQ(Take(), Lines{});
+  OnLButtonUp(next.x, next.y);
+  EXPECT_EQ(Take(), Lines{});
+  EXPECT_EQ(keyboard->GetLayoutIndex(), 1);
+  EXPECT_EQ(keyboard->GetKey(ID_NEXT_LAYOUT).state & KEY_LATCHED, 0);
+}
 
 TEST_F(BuiltInKeyboardTest, ShiftThenALetter) {
   ASSERT_NE(keyboard->GetKey(0x41).id, 0);
@@ -64,7 +69,7 @@ TEST_F(BuiltInKeyboardTest, FnRSwitchesTheScreenClassAndAsksTheHostToResize) {
   Tap(0x52);
   EXPECT_EQ(keyboard->hiRes, 0);
   EXPECT_LT(keyboard->width, wideWidth);
-  EXPECT_EQ(shows, (std::vector<bool>{false, true}));
+  EXPECT_EQ(services.panelRequests, (std::vector<bool>{false, true}));
   EXPECT_FALSE(keyboard->IsKeyLatched(ID_FN));
 }
 

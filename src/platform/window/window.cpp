@@ -149,10 +149,6 @@ bool IsLiveWindow(HWND hwnd) {
   return std::find(live.begin(), live.end(), hwnd) != live.end();
 }
 
-const std::vector<HWND>& TopLevelWindows() {
-  return TopLevels();
-}
-
 POINT ClientOriginOnScreen(HWND hwnd) {
   POINT origin{0, 0};
   for (HWND w = hwnd; w != nullptr; w = w->parent) {
@@ -253,10 +249,6 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   return IsLiveWindow(hwnd) ? TRUE : FALSE;
-}
-
-HWND GetParent(HWND hwnd) {
-  return IsLiveWindow(hwnd) ? hwnd->parent : nullptr;
 }
 
 HWND GetWindow(HWND hwnd, UINT command) {
