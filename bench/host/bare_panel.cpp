@@ -1,6 +1,7 @@
 // The floor a Qt panel starts from, for the start-up measure: a frameless window at the
-// bottom of the screen, the size of the VGA keyboard, that paints a grid of plain keys and
-// reports its first paint the way `siphost --report-first-paint` does.
+// bottom of the screen, the size of the VGA keyboard, that paints a grid of keys with a
+// letter on each (so it pays for the font stack as a keyboard must) and reports its first
+// paint the way `siphost --report-first-paint` does.
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
@@ -19,8 +20,11 @@ class BarePanel final : public QWidget {
     p.setPen(QColor(64, 64, 64));
     p.setBrush(Qt::white);
     for (int row = 0; row < 5; ++row) {
-      for (int col = 0; col < 15; ++col)
-        p.drawRect(col * keyWidth + 1, row * keyHeight + 1, keyWidth - 3, keyHeight - 3);
+      for (int col = 0; col < 15; ++col) {
+        QRect key(col * keyWidth + 1, row * keyHeight + 1, keyWidth - 3, keyHeight - 3);
+        p.drawRect(key);
+        p.drawText(key, Qt::AlignCenter, QString(QChar('A' + (row * 15 + col) % 26)));
+      }
     }
     if (reported_)
       return;

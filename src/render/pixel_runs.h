@@ -21,7 +21,6 @@ std::vector<uint8_t> EncodePixelRuns(const std::vector<uint32_t>& pixels, int wi
 
 // A new 32-bit bitmap from the runs; nullptr when they are not a whole picture of at most
 // `largestSide` pixels a side. width and height get its size.
-HBITMAP DecodePixelRuns(const uint8_t* data, size_t size, int largestSide, int* width,
-                        int* height);
+HBITMAP DecodePixelRuns(const uint8_t* data, size_t size, int largestSide, int* width, int* height);
 
 }  // namespace render

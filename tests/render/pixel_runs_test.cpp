@@ -1,5 +1,7 @@
 // The built-in pictures as pixel runs: the same pixels as their PNGs, and clean refusals of
 // runs that do not make a whole picture.
+#include "render/pixel_runs.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,7 +11,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_qt.h"
 #include "platform/gdi/image.h"
-#include "render/pixel_runs.h"
 #include "render/render_pictures.h"
 
 namespace {
