@@ -12,6 +12,7 @@
 #include "host/module_loader.h"
 #include "host/panel_host.h"
 #include "host/text_pad.h"
+#include "host/xtest_sink.h"
 #include "platform/desktop/metrics.h"
 #include "platform/window/window.h"
 #include "platform/window/window_keys.h"
@@ -125,6 +126,30 @@ void BM_TapWithRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TapWithRepaint);
+
+// A tap through to XTest: the fake key press and release written and flushed to the X
+// server named by DISPLAY (Xvfb will do); skipped without one.
+void BM_TapToXTest(benchmark::State& state) {
+  Session& s = TheSession();
+  if (!s.ready) {
+    state.SkipWithError("the module could not be hosted");
+    return;
+  }
+  std::string error;
+  std::unique_ptr<XTestSink> xtest =
+      std::getenv("DISPLAY") != nullptr ? XTestSink::Open(&error) : nullptr;
+  if (xtest == nullptr) {
+    state.SkipWithError(("no X display with XTest (DISPLAY): " + error).c_str());
+    return;
+  }
+  s.sink.target = xtest.get();
+  for (auto _ : state) {
+    Tap(s);
+    ValidateRect(s.host.KeyboardWindow(), nullptr);
+  }
+  s.sink.target = nullptr;
+}
+BENCHMARK(BM_TapToXTest);
 
 // 50 000 taps into the script mode's text pad: lines of 39 letters and an Enter (argument 1;
 // the text grows by a character a tap), or a letter and a backspace in turn (argument 0; the
