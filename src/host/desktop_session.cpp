@@ -124,12 +124,10 @@ std::unique_ptr<AutoShow> StartAutoShow(int option, PanelHost& host) {
 std::unique_ptr<DeliverySink> OpenDeliverySink(const DesktopOptions& options, std::string* error) {
   if (options.withPad)
     return std::make_unique<TextPad>();
-  // XTest on the application's own X connection: no second connection to open, and the
-  // fake keys travel in order with the panel's own requests.
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  std::unique_ptr<DeliverySink> sink = x11 != nullptr && x11->display() != nullptr
-                                           ? XTestSink::Attach(x11->display(), error)
-                                           : XTestSink::Open(error);
+  // XTest on a connection of its own: on Qt's connection the fake keys measured 0.3-1 ms
+  // later at the client (scripts/measure-latency), a cost on every key against about 1 ms once
+  // at start.
+  std::unique_ptr<DeliverySink> sink = XTestSink::Open(error);
   if (sink == nullptr)
     *error += " (siphost --pad types into its own text pad)";
   return sink;

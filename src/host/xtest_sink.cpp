@@ -14,17 +14,6 @@
 
 namespace {
 constexpr BYTE kCapsLockKey = 0x14;
-}  // namespace
-
-bool XTestSink::HasXTest(Display* display, std::string* error) {
-  int eventBase, errorBase, major, minor;
-  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
-    *error = "the X server has no XTest extension";
-    return false;
-  }
-  // Our fake events must not be held back while another client grabs the server.
-  XTestGrabControl(display, True);
-  return true;
 }
 
 std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
@@ -33,25 +22,18 @@ std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
     *error = "cannot open the X display";
     return nullptr;
   }
-  if (!HasXTest(display, error)) {
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
     XCloseDisplay(display);
+    *error = "the X server has no XTest extension";
     return nullptr;
   }
-  return std::unique_ptr<XTestSink>(new XTestSink(display, true));
+  // Our fake events must not be held back while another client grabs the server.
+  XTestGrabControl(display, True);
+  return std::unique_ptr<XTestSink>(new XTestSink(display));
 }
 
-std::unique_ptr<XTestSink> XTestSink::Attach(Display* display, std::string* error) {
-  if (display == nullptr) {
-    *error = "cannot open the X display";
-    return nullptr;
-  }
-  if (!HasXTest(display, error))
-    return nullptr;
-  return std::unique_ptr<XTestSink>(new XTestSink(display, false));
-}
-
-XTestSink::XTestSink(_XDisplay* display, bool ownsDisplay)
-    : display_(display), ownsDisplay_(ownsDisplay) {
+XTestSink::XTestSink(_XDisplay* display) : display_(display) {
   LoadKeymap();
 }
 
@@ -63,8 +45,7 @@ XTestSink::~XTestSink() {
     XChangeKeyboardMapping(display_, int(keycode), symsPerKeycode_, none.data(), 1);
   }
   XSync(display_, False);
-  if (ownsDisplay_)
-    XCloseDisplay(display_);
+  XCloseDisplay(display_);
 }
 
 void XTestSink::LoadKeymap() {

@@ -13,9 +13,6 @@ class XTestSink final : public DeliverySink {
  public:
   // Connects to the display; nullptr with *error when there is none or it lacks XTest.
   static std::unique_ptr<XTestSink> Open(std::string* error);
-  // The same on a connection the caller keeps open (the application's own); the sink never
-  // closes it.
-  static std::unique_ptr<XTestSink> Attach(_XDisplay* display, std::string* error);
   ~XTestSink() override;
 
   void VirtualKey(BYTE vk, bool down) override;
@@ -24,8 +21,7 @@ class XTestSink final : public DeliverySink {
   bool SecureAttention() override;
 
  private:
-  XTestSink(_XDisplay* display, bool ownsDisplay);
-  static bool HasXTest(_XDisplay* display, std::string* error);
+  explicit XTestSink(_XDisplay* display);
   struct Placement {
     unsigned keycode = 0;
     bool shifted = false;
@@ -46,7 +42,6 @@ class XTestSink final : public DeliverySink {
   void SetServerLock(bool on);
 
   _XDisplay* display_;
-  bool ownsDisplay_ = true;
   int minKeycode_ = 8;
   int maxKeycode_ = 255;
   int symsPerKeycode_ = 0;
