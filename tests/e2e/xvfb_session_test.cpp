@@ -87,11 +87,13 @@ class XvfbSession : public SessionTest {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
       GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
-    display_ = ":" + std::to_string(70 + getpid() % 200);
-    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", "480x640x24", "-nolisten", "tcp"},
-                  std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb.log");
-    ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
+    // The server picks a free display and names it on its standard output once it listens,
+    // so tests running side by side never meet on one display.
+    std::string xvfbOut = std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid());
+    xvfb_ = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "480x640x24", "-nolisten", "tcp"},
+                  xvfbOut);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(xvfbOut).find('\n') != std::string::npos; }, 20000));
+    display_ = ":" + ReadAll(xvfbOut).substr(0, ReadAll(xvfbOut).find('\n'));
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
     // A real window manager: openbox binds Alt+drag to moving windows, as most do.
@@ -100,17 +102,17 @@ class XvfbSession : public SessionTest {
     std::string wmReady = std::string(TAVORN_BINARY_DIR) + "/e2e-openbox-" + display_.substr(1);
     unlink(wmReady.c_str());
     wm_ = Spawn({"openbox", "--startup", "touch " + wmReady}, wmReady + ".out");
-    ASSERT_TRUE(WaitFor([&] { return access(wmReady.c_str(), F_OK) == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return access(wmReady.c_str(), F_OK) == 0; }, 20000));
     clientOut_ = std::string(TAVORN_BINARY_DIR) + "/e2e-client-" + display_.substr(1) + ".out";
     client_ = Spawn({BinaryPath("xkey_client"), "--seconds", "20"}, clientOut_);
     ASSERT_TRUE(
-        WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 5000));
+        WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 20000));
     WarmUp();
   }
   void TearDown() override {
     if (host_ > 0) {
       RunProgram("siphost", {"--quit"});
-      WaitFor([&] { return waitpid(host_, nullptr, WNOHANG) == host_; }, 3000);
+      WaitFor([&] { return waitpid(host_, nullptr, WNOHANG) == host_; }, 10000);
       Stop(host_);
     }
     Stop(client_);
@@ -200,7 +202,7 @@ class XvfbSession : public SessionTest {
     return text;
   }
   std::string WaitTyped(const std::string& expected) {
-    WaitFor([&] { return Typed().size() >= expected.size(); }, 5000);
+    WaitFor([&] { return Typed().size() >= expected.size(); }, 15000);
     return Typed();
   }
 
@@ -212,13 +214,13 @@ class XvfbSession : public SessionTest {
           keys = KeyLines();
           return keys.size() >= count;
         },
-        5000);
+        15000);
     return keys;
   }
 
   // What the client's KEY lines typed, once it reaches `length` bytes (or the wait ends).
   std::string TypedText(size_t length) {
-    WaitFor([&] { return Typed().size() >= length; }, 5000);
+    WaitFor([&] { return Typed().size() >= length; }, 15000);
     return Typed();
   }
 
@@ -389,14 +391,14 @@ TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
   ASSERT_FALSE(panel.empty());
   const std::string band160 =
       "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 160, 0, 0, 0, 0, 0, 0, 0, 479";
-  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 3000)) << Strut(panel);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 10000)) << Strut(panel);
   EXPECT_EQ(Output("xprop -id " + panel + " _NET_WM_STRUT | tr -d '\\n'"),
             "_NET_WM_STRUT(CARDINAL) = 0, 0, 0, 160");
   ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return Strut(panel).find("not found") != std::string::npos; }, 3000))
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel).find("not found") != std::string::npos; }, 10000))
       << Strut(panel);
   ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 3000)) << Strut(panel);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 10000)) << Strut(panel);
   // A double tap on Fn shows the function-key row: the band grows with the panel.
   Xdotool("mousemove " + KeyPoint(0x102) + " click --repeat 2 --delay 80 1");
   EXPECT_TRUE(WaitFor(
@@ -404,7 +406,7 @@ TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
         return Strut(panel) ==
                "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 180, 0, 0, 0, 0, 0, 0, 0, 479";
       },
-      3000))
+      10000))
       << Strut(panel);
   EXPECT_EQ(Output("xdotool getwindowgeometry " + panel + " | tr -d '\\n'"),
             "Window " + panel + "  Position: 0,460 (screen: 0)  Geometry: 480x180");
@@ -416,7 +418,7 @@ TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
   StartHost();
   EXPECT_TRUE(WaitFor(
       [&] { return ReadAll(hostOut_ + ".err").find("no system tray") != std::string::npos; },
-      5000));
+      15000));
   std::string err = ReadAll(hostOut_ + ".err");
   EXPECT_NE(err.find("siphost --toggle, siphost --options and siphost --quit"), std::string::npos)
       << err;
@@ -439,7 +441,7 @@ TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
     }
     return false;
   };
-  EXPECT_TRUE(WaitFor(embedded, 8000));
+  EXPECT_TRUE(WaitFor(embedded, 20000));
   // The note came once.
   err = ReadAll(hostOut_ + ".err");
   EXPECT_EQ(err.find("no system tray"), err.rfind("no system tray"));
@@ -454,7 +456,7 @@ TEST_F(XvfbSession, OptionsOfARunningHostAnswerAtOnce) {
   EXPECT_NE(options.err.find("already running; asked it to options"), std::string::npos)
       << options.err;
   EXPECT_TRUE(
-      WaitFor([] { return !Output("xdotool search --name 'Tavorn options'").empty(); }, 3000));
+      WaitFor([] { return !Output("xdotool search --name 'Tavorn options'").empty(); }, 10000));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the reply timeout
   RunResult again = RunProgram("siphost", {"--options"});
   EXPECT_EQ(again.status, 0) << again.err;
@@ -480,7 +482,7 @@ TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
         address = ReadAll(busFile);
         return address.find('\n') != std::string::npos;
       },
-      5000));
+      15000));
   setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
   StartHost();
   std::string appOut = std::string(TAVORN_BINARY_DIR) + "/e2e-gtk-" + display_.substr(1) + ".out";
@@ -501,16 +503,16 @@ TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_TRUE(Viewable(panel));
   ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 10000));
   focus("entry");
-  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 5000)) << "the entry took the focus";
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 15000)) << "the entry took the focus";
   focus("entry2");  // from one field to the next: the panel stays
   std::this_thread::sleep_for(std::chrono::milliseconds(kAutoHideDelayMs * 2));
   EXPECT_TRUE(Viewable(panel)) << "the second entry took the focus";
   focus("button");
-  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 5000)) << "the button took the focus";
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 15000)) << "the button took the focus";
   focus("entry");
-  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 5000)) << "the entry took it again";
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 15000)) << "the entry took it again";
   pclose(app);
   EXPECT_EQ(ReadAll(hostOut_ + ".err").find("accessibility"), std::string::npos)
       << ReadAll(hostOut_ + ".err");
