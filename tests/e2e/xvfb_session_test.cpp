@@ -87,13 +87,24 @@ class XvfbSession : public SessionTest {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
       GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
-    // The server picks a free display and names it on its standard output once it listens,
-    // so tests running side by side never meet on one display.
-    std::string xvfbOut = std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid());
-    xvfb_ = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "480x640x24", "-nolisten", "tcp"},
-                  xvfbOut);
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(xvfbOut).find('\n') != std::string::npos; }, 20000));
-    display_ = ":" + ReadAll(xvfbOut).substr(0, ReadAll(xvfbOut).find('\n'));
+    // A display of its own: numbers already taken (their lock file exists) are skipped, and a
+    // server that loses a race for its number ends at once, so the next number is tried.
+    for (int n = 70 + getpid() % 200; n < 70 + getpid() % 200 + 50 && xvfb_ <= 0; ++n) {
+      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+        continue;
+      display_ = ":" + std::to_string(n);
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      pid_t server = Spawn({"Xvfb", display_, "-screen", "0", "480x640x24", "-nolisten", "tcp"},
+                           std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(n));
+      bool up = WaitFor(
+          [&] {
+            return access(socket.c_str(), F_OK) == 0 || waitpid(server, nullptr, WNOHANG) == server;
+          },
+          20000);
+      if (up && kill(server, 0) == 0)
+        xvfb_ = server;
+    }
+    ASSERT_GT(xvfb_, 0) << "no X display could be started";
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
     // A real window manager: openbox binds Alt+drag to moving windows, as most do.
