@@ -1,7 +1,9 @@
 // Window classes, window handles, geometry, messages and the update rectangle.
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
+#include "platform/gdi/gdi_internal.h"
 #include "platform/window/window_internal.h"
 
 namespace platform {
@@ -63,7 +65,7 @@ RECT ClientArea(HWND hwnd) {
 }
 
 void AllocateImage(HWND hwnd) {
-  RECT client = ClientArea(hwnd);
+  RECT client = PixelArea(hwnd, ClientArea(hwnd));
   int width = std::max(client.right, 1);
   int height = std::max(client.bottom, 1);
   if (hwnd->image.width() == width && hwnd->image.height() == height)
@@ -80,10 +82,29 @@ void ResizeImage(HWND hwnd) {
     AllocateImage(hwnd);
 }
 
+// On a scaled window an area to repaint starts and ends on units that fall on whole
+// pixels, so that what is painted for a part lines up with what the whole would be.
+RECT OnWholePixels(HWND hwnd, const RECT& area) {
+  if (hwnd->scale == gdi::kUnitScale)
+    return area;
+  const int step = gdi::kUnitScale / std::gcd(hwnd->scale, gdi::kUnitScale);
+  constexpr int kLongestStep = 25;
+  RECT client = ClientArea(hwnd);
+  if (step > kLongestStep)
+    return client;
+  auto down = [step](int v) { return v >= 0 ? v / step * step : -((-v + step - 1) / step * step); };
+  auto up = [step, &down](int v) { return -down(-v); };
+  RECT aligned{down(area.left), down(area.top), up(area.right), up(area.bottom)};
+  RECT clipped;
+  IntersectRect(clipped, aligned, client);
+  return clipped;
+}
+
 void AddToUpdate(HWND hwnd, const RECT& area, bool erase) {
   RECT clipped;
   if (!IntersectRect(clipped, area, ClientArea(hwnd)))
     return;
+  clipped = OnWholePixels(hwnd, clipped);
   UnionRect(hwnd->update, hwnd->update, clipped);
   hwnd->updateErase = hwnd->updateErase || erase;
   SchedulePendingPaints();
@@ -151,6 +172,53 @@ bool IsLiveWindow(HWND hwnd) {
 
 const std::vector<HWND>& TopLevelWindows() {
   return TopLevels();
+}
+
+int UnitsToPixels(HWND hwnd, int units) {
+  return gdi::ToDevice(units, hwnd->scale);
+}
+
+int PixelsToUnits(HWND hwnd, int pixels) {
+  if (hwnd->scale == gdi::kUnitScale)
+    return pixels;
+  // The unit whose pixels hold this one (floor), the inverse of UnitsToPixels.
+  int64_t units = (int64_t(pixels) * gdi::kUnitScale) / hwnd->scale;
+  while (units > 0 && gdi::ToDevice(int(units), hwnd->scale) > pixels)
+    --units;
+  while (gdi::ToDevice(int(units + 1), hwnd->scale) <= pixels)
+    ++units;
+  while (gdi::ToDevice(int(units), hwnd->scale) > pixels)
+    --units;
+  return int(units);
+}
+
+RECT PixelArea(HWND hwnd, const RECT& units) {
+  return RECT{UnitsToPixels(hwnd, units.left), UnitsToPixels(hwnd, units.top),
+              UnitsToPixels(hwnd, units.right), UnitsToPixels(hwnd, units.bottom)};
+}
+
+bool SetWindowScale(HWND hwnd, int hundredths) {
+  if (!IsLiveWindow(hwnd) || hundredths < 10 || hundredths > 2000)
+    return false;
+  if (hwnd->scale == hundredths)
+    return true;
+  hwnd->scale = hundredths;
+  SetRectEmpty(hwnd->update);
+  ResizeImage(hwnd);
+  SyncWidgetGeometry(hwnd);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return true;
+}
+
+int WindowScale(HWND hwnd) {
+  return IsLiveWindow(hwnd) ? hwnd->scale : gdi::kUnitScale;
+}
+
+POINT ClientToScreenPixels(HWND hwnd, POINT units) {
+  if (!IsLiveWindow(hwnd))
+    return units;
+  POINT origin = ClientOriginOnScreen(hwnd);
+  return POINT{origin.x + UnitsToPixels(hwnd, units.x), origin.y + UnitsToPixels(hwnd, units.y)};
 }
 
 POINT ClientOriginOnScreen(HWND hwnd) {
@@ -356,8 +424,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   if (!IsLiveWindow(hwnd) || rect == nullptr)
     return FALSE;
   POINT origin = platform::ClientOriginOnScreen(hwnd);
-  *rect = RECT{origin.x, origin.y, origin.x + hwnd->rect.right - hwnd->rect.left,
-               origin.y + hwnd->rect.bottom - hwnd->rect.top};
+  RECT pixels = platform::PixelArea(hwnd, platform::ClientArea(hwnd));
+  *rect = RECT{origin.x, origin.y, origin.x + pixels.right, origin.y + pixels.bottom};
   return TRUE;
 }
 

@@ -33,7 +33,8 @@ struct HWND__ {
   bool destroying = false;
   RECT update{};  // empty when the window is valid
   bool updateErase = false;
-  QImage image;  // what the window shows; WM_PAINT draws into it (null before the first)
+  int scale = 100;  // screen pixels per 100 units of the client area (SetWindowScale)
+  QImage image;     // what the window shows; WM_PAINT draws into it (null before the first)
   HDC paintDC = nullptr;
   QPointer<QWidget> widget;  // none without a Qt application
 };
@@ -45,6 +46,10 @@ bool IsLiveWindow(HWND hwnd);
 const std::vector<HWND>& TopLevelWindows();
 // The window's client origin on the screen.
 POINT ClientOriginOnScreen(HWND hwnd);
+// Units of a window's client area to its pixels, and the pixel size of its client area.
+int UnitsToPixels(HWND hwnd, int units);
+int PixelsToUnits(HWND hwnd, int pixels);
+RECT PixelArea(HWND hwnd, const RECT& units);
 
 // Widget side (window_widget.cpp); each does nothing without a Qt application.
 void CreateWindowWidget(HWND hwnd);

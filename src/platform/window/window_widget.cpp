@@ -64,7 +64,7 @@ class ShownWindow : public QWidget {
     if (!IsLiveWindow(hwnd_))
       return;
     QPoint p = event->position().toPoint();
-    DeliverStylus(hwnd_, message, p.x(), p.y());
+    DeliverStylus(hwnd_, message, PixelsToUnits(hwnd_, p.x()), PixelsToUnits(hwnd_, p.y()));
     event->accept();
   }
 
@@ -171,7 +171,8 @@ void SyncWidgetGeometry(HWND hwnd) {
   if (widget == nullptr)
     return;
   const RECT& r = hwnd->rect;
-  widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  widget->setGeometry(r.left, r.top, UnitsToPixels(hwnd, r.right - r.left),
+                      UnitsToPixels(hwnd, r.bottom - r.top));
 }
 
 void SyncWidgetVisibility(HWND hwnd) {
@@ -186,7 +187,8 @@ void ShowPaintedArea(HWND hwnd, const RECT& area) {
   if (widget == nullptr || IsRectEmpty(area))
     return;
   widget->ExpectPaint();
-  widget->update(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  const RECT pixels = PixelArea(hwnd, area);
+  widget->update(pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top);
 }
 
 void SchedulePendingPaints() {
@@ -217,10 +219,10 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
   HWND target = hwnd;
   HWND capture = GetCapture();
   if (capture != nullptr && capture != hwnd && IsLiveWindow(capture)) {
-    POINT from = ClientOriginOnScreen(hwnd);
+    POINT screen = ClientToScreenPixels(hwnd, POINT{x, y});
     POINT to = ClientOriginOnScreen(capture);
-    x += from.x - to.x;
-    y += from.y - to.y;
+    x = PixelsToUnits(capture, screen.x - to.x);
+    y = PixelsToUnits(capture, screen.y - to.y);
     target = capture;
   }
   if (message == WM_LBUTTONDBLCLK && (target->windowClass->style & CS_DBLCLKS) == 0) {
@@ -234,6 +236,11 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
   }
   WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   SendMessage(target, message, keys, MAKELPARAM(x, y));
+}
+
+void DeliverStylusPixels(HWND hwnd, UINT message, int x, int y) {
+  if (IsLiveWindow(hwnd))
+    DeliverStylus(hwnd, message, PixelsToUnits(hwnd, x), PixelsToUnits(hwnd, y));
 }
 
 void SetPaintObserver(PaintObserver observer) {
