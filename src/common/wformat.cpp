@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/code_page_1252.h"
+
 namespace {
 
 struct Field {
@@ -63,9 +65,9 @@ void PutNarrowText(Sink& sink, const Field& field, const char* text) {
   int count = 0;
   while (text[count] != 0 && (field.precision < 0 || count < field.precision))
     ++count;
-  // Narrow text is taken byte for byte as Latin-1, which covers the ASCII it carries.
+  // Narrow text is in the device's code page, as every other 8-bit text the program reads.
   PutField(sink, field, count,
-           [text](int i) { return char16_t(static_cast<unsigned char>(text[i])); });
+           [text](int i) { return CharFrom1252(static_cast<unsigned char>(text[i])); });
 }
 
 void PutNumber(Sink& sink, const Field& field, uint64_t magnitude, bool negative, unsigned base,

@@ -253,6 +253,8 @@ class Session {
     if (!host_.Start(classId, error))
       return false;
     host_.InstallAsProcessHost();
+    // The pad fills the screen as a handheld's application does; the panel docks over it.
+    pad_.ShowOver(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     host_.Show();
     platform::DispatchPendingPaints();
     return true;

@@ -21,6 +21,11 @@ void TextPad::Show() {
   editor_->activateWindow();
 }
 
+void TextPad::ShowOver(int x, int y, int width, int height) {
+  editor_->setGeometry(x, y, width, height);
+  Show();
+}
+
 QString TextPad::Text() const {
   return editor_->toPlainText();
 }

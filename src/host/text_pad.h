@@ -16,6 +16,8 @@ class TextPad final : public DeliverySink {
   ~TextPad() override;
 
   void Show();
+  // Shows the pad over `area` of the screen (x, y, width, height).
+  void ShowOver(int x, int y, int width, int height);
   QString Text() const;
 
   void VirtualKey(BYTE vk, bool down) override;

@@ -14,7 +14,7 @@ constexpr int kRecordBytes = 6;
 
 // "" without an install folder: such a keyboard has no user files (nothing is read or written).
 WString InstallFile(const WString& installDir, const char16_t* name) {
-  return WString(platform::PathBelow(installDir, name).c_str());
+  return WString(platform::PathBelowAnyCase(installDir, name).c_str());
 }
 
 void PutUnit(std::vector<uint8_t>& bytes, uint16_t unit) {

@@ -25,7 +25,7 @@ bool LanguageMapPath(const WString& installDir, const WString& name, WString& pa
     return false;
   WString relative;
   relative.Format(u"LANGUAGE/%s%s", name.Text(), u".map");
-  path = platform::PathBelow(installDir, relative).c_str();
+  path = platform::PathBelowAnyCase(installDir, relative).c_str();
   return true;
 }
 
@@ -110,7 +110,7 @@ void CKeyboard::LoadKeyboard() {
   WString relative;
   relative.Format(u"LAYOUT/%s/%s/%s", hiRes ? u"VGA" : u"QVGA", keyboardName.Text(),
                   u"keyboard.def");
-  const WString path(platform::PathBelow(installDir, relative).c_str());
+  const WString path(platform::PathBelowAnyCase(installDir, relative).c_str());
   DebugPrint(u"CKeyboard::LoadKeyboard - filename: %s", path.Text());
   // A keyboard name that is not one folder name names no file: the built-in definition.
   LoadKeyboardDef(platform::IsSinglePathComponent(keyboardName) ? path.Text() : nullptr);

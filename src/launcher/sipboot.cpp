@@ -1,15 +1,11 @@
 // sipboot: run once at start-up. Unless the keyboard's StartUp setting is 0, it makes
 // Tavorn's input method the current one of the input panel. It reads no arguments, has
 // no window and always ends with exit code 0.
-#include "contract/sip_interface.h"
+#include "contract/module_exports.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
 
 namespace {
-
-// {8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}, the class the module registers.
-constexpr CLSID kTavornInputMethod = {
-    0x8F3A8CFA, 0x2CB0, 0x4C80, {0xAC, 0x81, 0xEF, 0x72, 0x59, 0x06, 0x3F, 0x9F}};
 
 // The StartUp setting as a 32-bit number; a missing key or an unreadable value counts as
 // enabled. All 32 bits count, so 65536 enables although the keyboard reads it as 0.
@@ -36,7 +32,7 @@ int main() {
   if (StartUpEnabled() == 0) {
     return 0;
   }
-  CLSID clsid = kTavornInputMethod;
+  CLSID clsid = CLSID_TavornInputMethod;
   SipSetCurrentIM(&clsid);
   return 0;
 }

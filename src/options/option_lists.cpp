@@ -19,11 +19,16 @@ const char16_t* ScreenClass() {
   return Globals.HiRes != 0 ? u"VGA" : u"QVGA";
 }
 
-// Adds the name of every entry that the search pattern (below the install folder; nothing
-// without one) finds, folders or files as asked.
-void AddSearchResults(QComboBox* list, const WString& pattern, bool folders) {
+// Adds the name of every entry of `folder` (below the install folder, in any letter case;
+// nothing without an install folder) that `pattern` matches, folders or files as asked.
+void AddSearchResults(QComboBox* list, const WString& folder, const char16_t* pattern,
+                      bool folders) {
+  const std::u16string found = platform::PathBelowAnyCase(Globals.InstallDir, folder);
+  if (found.empty()) {
+    return;
+  }
   std::vector<platform::FolderEntry> entries;
-  platform::FindFiles(platform::PathBelow(Globals.InstallDir, pattern).c_str(), entries);
+  platform::FindFiles(platform::PathJoin(found.c_str(), pattern).c_str(), entries);
   for (const platform::FolderEntry& entry : entries) {
     // The search never reports "." and "..", but a list must not offer them either way.
     if (entry.isFolder != folders || entry.name == u"." || entry.name == u"..") {
@@ -55,9 +60,9 @@ void SelectCurrent(QComboBox* list, const char16_t* current) {
 
 void FillKeyboardList(QComboBox* list, const char16_t* current) {
   ResetList(list);
-  WString pattern;
-  pattern.Format(u"LAYOUT/%s/*.*", ScreenClass());
-  AddSearchResults(list, pattern, true);
+  WString folder;
+  folder.Format(u"LAYOUT/%s", ScreenClass());
+  AddSearchResults(list, folder, u"*.*", true);
   AddIfMissing(list, QStringLiteral("Standard"));
   SelectCurrent(list, current);
 }
@@ -67,9 +72,9 @@ void FillSkinList(QComboBox* list, const char16_t* keyboard, const char16_t* cur
   const WString name(keyboard);
   // A keyboard name is one part of a path; any other name has no skin folders.
   if (platform::IsSinglePathComponent(name)) {
-    WString pattern;
-    pattern.Format(u"LAYOUT/%s/%s/*.*", ScreenClass(), name.Text());
-    AddSearchResults(list, pattern, true);
+    WString folder;
+    folder.Format(u"LAYOUT/%s/%s", ScreenClass(), name.Text());
+    AddSearchResults(list, folder, u"*.*", true);
   }
   AddListEntry(list, QString());
   if (name.Equals(u"Standard")) {
@@ -80,7 +85,7 @@ void FillSkinList(QComboBox* list, const char16_t* keyboard, const char16_t* cur
 
 void FillLanguageList(QComboBox* list, const char16_t* current) {
   ResetList(list);
-  AddSearchResults(list, u"LANGUAGE/*.map", false);
+  AddSearchResults(list, u"LANGUAGE", u"*.map", false);
   AddIfMissing(list, QStringLiteral("English"));
   SelectCurrent(list, current);
 }

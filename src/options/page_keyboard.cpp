@@ -17,7 +17,7 @@ const ControlTemplate kControls[] = {
     {IDC_FN_VISIBLE, "IDC_FN_VISIBLE", K::CheckBox, "Show F1-F12", 3, 39, 70, 10},
     {IDC_SHOW_SHIFT_CHARS, "IDC_SHOW_SHIFT_CHARS", K::CheckBox, "Show Shift chars", 3, 51, 69, 10},
     {IDC_SHOW_ALT_CHARS, "IDC_SHOW_ALT_CHARS", K::CheckBox, "Show Alt chars", 3, 63, 66, 10},
-    {IDC_CAPS, "IDC_CAPS", K::CheckBox, "Allways Capitals", 3, 75, 69, 10},
+    {IDC_CAPS, "IDC_CAPS", K::CheckBox, "Always Capitals", 3, 75, 69, 10},
     {IDC_SKIN_LABEL, "IDC_SKIN_LABEL", K::Label, "Skin", 83, 3, 32, 8},
     {IDC_SKIN_LIST, "IDC_SKIN_LIST", K::DropList, nullptr, 83, 11, 74, 75},
     {IDC_HIRES, "IDC_HIRES", K::CheckBox, "High resolution", 83, 27, 70, 10},

@@ -42,7 +42,7 @@ HBITMAP SkinFromFolder(const CKeyboard& keyboard, const char16_t* layoutName) {
     WString relative;
     relative.Format(u"LAYOUT/%s/%s/%s/%s%s", keyboard.hiRes ? u"VGA" : u"QVGA",
                     keyboard.keyboardName.Text(), keyboard.skinName.Text(), layoutName, extension);
-    const WString path(platform::PathBelow(keyboard.installDir, relative).c_str());
+    const WString path(platform::PathBelowAnyCase(keyboard.installDir, relative).c_str());
     const bool exists = usable && platform::FileExists(path);
     DebugPrint(u"Bitmap exists %s : %s", path.Text(), exists ? u"true" : u"false");
     if (exists) {

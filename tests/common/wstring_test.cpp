@@ -118,6 +118,9 @@ TEST(WStringTest, FormatConversions) {
   EXPECT_EQ(S(w), u"  7|7  |-07|abc|42|%|narrow|wide");
   w.Format(u"LAYOUT: %d %S %s %s", 2, "CALC", u"CALC", u"CALC");
   EXPECT_EQ(S(w), u"LAYOUT: 2 CALC CALC CALC");
+  // Narrow text is code page 1252, not Latin-1: 0x80-0x9F are the code page's own characters.
+  w.Format(u"%S|%-4.2S|", "\x80\x81\x9F\xA0\xFF", "\x80\x85\x86");
+  EXPECT_EQ(S(w), u"\u20AC\u0081\u0178\u00A0\u00FF|\u20AC\u2026  |");
   w.Format(u"%s|%.2s|%5.1s|%d", static_cast<const char16_t*>(nullptr), u"abc", u"xyz",
            -2147483647 - 1);
   EXPECT_EQ(S(w), u"(null)|ab|    x|-2147483648");

@@ -3,6 +3,7 @@
 // text pad, on both screen classes.
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -120,6 +121,33 @@ TEST_P(BothScreens, ClipboardAndMessageBoxAnswersComeFromTheScript) {
   EXPECT_EQ(t, (Transcript{"VK 11 4", "VK 56 4", "VK 56 6", "VK 11 6", "CH 13 00010040 0056",
                            "PAD \"x\\ty\"", "VK 02 4", "BOX \"Screenshot in 5 seconds?\" no",
                            "VK 02 6"}));
+}
+
+// Fn+S in a scripted session stores the screen as the shown windows make it up: the pad
+// over the whole screen and the keyboard docked at its bottom, pixel for pixel.
+TEST_P(BothScreens, ScreenshotShowsThePadAndTheKeyboard) {
+  const ScreenClass& s = GetParam();
+  const std::string documents = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string bmp = documents + "/20240305-140714.bmp";  // five seconds after the yes
+  const std::string png = std::string(TAVORN_BINARY_DIR) + "/e2e-" + s.name + "-fn-s.png";
+  std::remove(bmp.c_str());
+  Run("clock 2024-03-05 14:07:09\nanswer yes\nkey 0x102\nkey 0x53\nwait 5000\nscreenshot " + png +
+      "\n");
+  const QImage screen(QString::fromStdString(bmp), "BMP");
+  const QImage keyboard = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(screen.isNull()) << bmp;
+  ASSERT_FALSE(keyboard.isNull());
+  const int screenHeight = s.width == 480 ? 640 : 320;
+  ASSERT_EQ(screen.size(), QSize(s.width, screenHeight));
+  EXPECT_EQ(screen.pixel(s.width / 2, 5) & 0xFFFFFF, 0xFFFFFFu) << "the pad's white page";
+  // The keyboard's rows, found from the bottom up, match its window row for row.
+  int top = -1;
+  for (int y = screenHeight - keyboard.height(); y >= 0 && top < 0; --y) {
+    if (screen.copy(0, y, keyboard.width(), keyboard.height())
+            .convertToFormat(QImage::Format_RGB32) == keyboard)
+      top = y;
+  }
+  EXPECT_GE(top, 0) << "the keyboard is not in the screenshot";
 }
 
 // The strokes of the gesture edge list, from the centre of a letter, sensitivity 15.

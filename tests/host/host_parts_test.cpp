@@ -1,12 +1,10 @@
-// The host's parts on their own: the text pad's editing, class id texts, the keysym tables.
+// The host's parts on their own: the text pad's editing and the keysym tables.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "contract/sip_interface.h"
 #include "host/text_pad.h"
 #include "host/vk_keysyms.h"
-#include "platform/control/sip.h"
 #include "platform/desktop/clipboard.h"
 
 namespace {
@@ -84,20 +82,6 @@ TEST_F(TextPadTest, AReleaseOrAKeyWithAltTypesNothing) {
   pad.Character(0x24, 0x10080, 0);  // a key event without a character: the key (Home)
   Type(u'1');
   EXPECT_EQ(pad.Text(), QStringLiteral("1a"));
-}
-
-TEST(ClassIdText, RoundTripsAndRejectsWhatIsNoClassId) {
-  GUID id{0x8F3A8CFA, 0x2CB0, 0x4C80, {0xAC, 0x81, 0xEF, 0x72, 0x59, 0x06, 0x3F, 0x9F}};
-  EXPECT_EQ(platform::GuidText(id), u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}");
-  GUID parsed{};
-  ASSERT_TRUE(platform::ParseGuidText(u"{8f3a8cfa-2cb0-4c80-ac81-ef7259063f9f}", &parsed));
-  EXPECT_TRUE(IsEqualGUID(parsed, id));
-  for (const char16_t* bad :
-       {u"", u"8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F", u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9G}",
-        u"{8F3A8CFA-2CB0-4C80-AC81-EF7259063F9F}x", u"{8F3A8CFA+2CB0-4C80-AC81-EF7259063F9F}"}) {
-    std::u16string text = bad;
-    EXPECT_FALSE(platform::ParseGuidText(text, &parsed)) << std::string(text.begin(), text.end());
-  }
 }
 
 TEST(Keysyms, VirtualKeysAndCharactersMapToTheirKeysyms) {

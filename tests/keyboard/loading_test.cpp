@@ -52,6 +52,24 @@ TEST_F(KeyboardTest, NamesThatAreNotOneFileNameNameNoFile) {
   EXPECT_EQ(kb->GetKey(0x67).rect, R(0, 20, 60, 53));
 }
 
+// Stored names of another case than their folder or file reach it, as on the handheld.
+TEST_F(KeyboardTest, NamesOfAnyCaseFindTheirFiles) {
+  InstallSampleData();
+  namespace fs = std::filesystem;
+  fs::rename(dir / "LAYOUT/VGA/Pad", dir / "LAYOUT/VGA/PAD");
+  fs::rename(dir / "LANGUAGE/German.map", dir / "LANGUAGE/German.MAP");
+  Put("CustomText.TXT", std::string("\xFF\xFE") + std::string("x\0", 2));
+  InitKeyboard(true, u"pad", u"german", u"FRENCH");
+  EXPECT_EQ(kb->definition.layoutCount, 2);
+  EXPECT_EQ(kb->GetKey(0x67).rect, R(0, 20, 60, 53));
+  EXPECT_EQ(Narrow(kb->languageMaps[0].displayName), "DE");
+  EXPECT_EQ(Narrow(kb->languageMaps[1].displayName), "FR");
+  EXPECT_EQ(Narrow(kb->GetCustomText(0)), "x");
+  kb->SetCustomText(1, u"y");  // written back into the file that was read
+  EXPECT_FALSE(Exists("customtext.txt"));
+  EXPECT_TRUE(Exists("CustomText.TXT"));
+}
+
 TEST_F(KeyboardTest, SetLayoutChoosesAndReportsSizeChanges) {
   InitKeyboard(true);
   EXPECT_FALSE(kb->SetLayout(-1));
@@ -214,6 +232,23 @@ TEST_F(KeyboardTest, DebugLogLines) {
   }
   // Without a map file, the map loader writes no end line.
   EXPECT_FALSE(Has(lines, "CKeyboard::LoadKeyboardMap - end"));
+}
+
+// The LAYOUT line shows the 8-bit name and its two wide copies alike: all three are read as
+// code page 1252, where 0x80 is the euro sign and 0x9F is Y with diaeresis.
+TEST_F(KeyboardTest, LayoutLogLineDecodesTheNameThroughTheCodePage) {
+  Put("LAYOUT/VGA/Euro/keyboard.def",
+      "LAYOUT 0x0 0 \x80\x9F\xE9 0 0 480 180 20 0 0\r\n"
+      "0 0x41 0 1 2 3 4\r\n");
+  std::string saved = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
+  setenv("XDG_STATE_HOME", (dir / "state").string().c_str(), 1);
+  Globals.Debug = 1;
+  InitKeyboard(true, u"Euro");
+  Globals.Debug = 0;
+  setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  std::vector<std::string> lines = LogLines(dir / "state" / "tavorn" / "tavorn.txt");
+  EXPECT_TRUE(Has(lines, "LAYOUT: 0 \u20AC\u0178\u00E9 \u20AC\u0178\u00E9 \u20AC\u0178\u00E9"));
+  EXPECT_EQ(Narrow(kb->definition.layouts[0].name), "\u20AC\u0178\u00E9");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// OK, command 0, a tap outside the controls, page commands, the Fonts, Gestures and Format
-// pages' values, and the input panel requests around the dialog.
+// OK, command 0, a tap outside the controls, page commands, and the Fonts, Gestures and
+// Format pages' values.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "input/input_method.h"
 #include "options/option_controls.h"
 #include "options/option_ids.h"
 #include "options/options_dialog.h"
@@ -282,23 +281,6 @@ TEST_F(OptionsTest, FormatFieldsLimitTypingButKeepLongerStoredPictures) {
   EXPECT_EQ(Text(u"TimeFormat"), std::u16string(149, u'd'));
 }
 
-// The panel requests: down at the start, then hidden and shown after the dialog, whatever
-// its result, so that Showing re-reads the settings and re-initialises the keyboard.
-std::vector<bool> gPanelRequests;
-
-bool RecordPanelRequest(bool show) {
-  gPanelRequests.push_back(show);
-  return true;
-}
-
-void AnswerDialogWith(int command) {
-  QTimer::singleShot(0, [command] {
-    auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->Command(command);
-  });
-}
-
 TEST_F(OptionsTest, DialogResultTellsWhetherOkClosedIt) {
   AnswerDialogWith(IDOK);
   EXPECT_EQ(RunOptionsDialog(nullptr), 1);
@@ -349,22 +331,6 @@ TEST_F(OptionsTest, ThePanelStillTakesTapsWhileTheDialogIsOpen) {
   EXPECT_EQ(gPanelTaps, 1);
   DestroyWindow(panel);
   UnregisterClass(u"OptionsTestPanel", nullptr);
-}
-
-TEST_F(OptionsTest, UserOptionsLowersThePanelThenHidesAndShowsItWhateverTheResult) {
-  platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
-  auto* method = new CInputMethod;
-  method->AddRef();
-  for (int command : {IDOK, IDC_CLOSE}) {
-    gPanelRequests.clear();
-    StoreNumber(u"RefreshFlag", 0);
-    AnswerDialogWith(command);
-    EXPECT_EQ(method->UserOptionsDlg(nullptr), S_OK);
-    EXPECT_EQ(gPanelRequests, (std::vector<bool>{false, false, true})) << command;
-    EXPECT_EQ(Number(u"RefreshFlag"), command == IDOK ? 1u : 0u) << command;
-  }
-  method->Release();
-  platform::SetSipHostHandlers(nullptr, nullptr);
 }
 
 }  // namespace

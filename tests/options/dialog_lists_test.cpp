@@ -164,6 +164,34 @@ TEST_F(OptionsTest, HighResolutionSwitchesTheListsToTheOtherScreenClass) {
   EXPECT_EQ(Entries(skins), Names{""});
 }
 
+// Folders and stored names of differing case: the lists show what the folders hold, and a
+// keyboard folder spelt otherwise in the other screen class still lists its skins.
+TEST_F(OptionsTest, FoldersOfAnyCaseAreListedAndKeepTheirSkins) {
+  MakeFolder("LAYOUT/VGA/German/Wood");
+  MakeFolder("LAYOUT/qvga/GERMAN/Wood");
+  MakeFolder("LAYOUT/qvga/GERMAN/Glass");
+  MakeFile("Language/Greek.map");
+  StoreText(u"Keyboard", u"german");
+  StoreText(u"Skin", u"wood");
+  StoreText(u"LangPrimary", u"GREEK");
+  auto dialog = OpenDialog();
+  QComboBox* keyboards = ListOn(*dialog, PAGE_KEYBOARD, IDC_KEYBOARD_LIST);
+  QComboBox* skins = ListOn(*dialog, PAGE_KEYBOARD, IDC_SKIN_LIST);
+  EXPECT_EQ(Entries(keyboards), (Names{"German", "Standard"}));
+  EXPECT_EQ(Selected(keyboards), "German");
+  EXPECT_EQ(Entries(skins), (Names{"", "Wood"}));
+  EXPECT_EQ(Selected(skins), "Wood");
+  QComboBox* primary = ListOn(*dialog, PAGE_LANGUAGE, IDC_PRIMARY_LANGUAGE);
+  EXPECT_EQ(Entries(primary), (Names{"English", "Greek"}));
+  EXPECT_EQ(Selected(primary), "Greek");
+
+  ClickHighResolution(*dialog);
+  EXPECT_EQ(Entries(keyboards), (Names{"GERMAN", "Standard"}));
+  EXPECT_EQ(Selected(keyboards), "GERMAN");
+  EXPECT_EQ(Entries(skins), (Names{"", "Glass", "Wood"}));
+  EXPECT_EQ(Selected(skins), "Wood");
+}
+
 TEST_F(OptionsTest, NamesThatAreNoSinglePathPartListNoFolders) {
   MakeFolder("LAYOUT/VGA/Standard");
   MakeFolder("LAYOUT/VGA/Pad");

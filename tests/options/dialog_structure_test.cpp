@@ -67,7 +67,7 @@ const ControlCase kControlCases[] = {
     {PAGE_KEYBOARD, 258, Kind::Check, "Show F1-F12", 3, 39},
     {PAGE_KEYBOARD, 222, Kind::Check, "Show Shift chars", 3, 51},
     {PAGE_KEYBOARD, 210, Kind::Check, "Show Alt chars", 3, 63},
-    {PAGE_KEYBOARD, 213, Kind::Check, "Allways Capitals", 3, 75},
+    {PAGE_KEYBOARD, 213, Kind::Check, "Always Capitals", 3, 75},
     {PAGE_KEYBOARD, 278, Kind::Label, "Skin", 83, 3},
     {PAGE_KEYBOARD, 235, Kind::DropList, nullptr, 83, 11},
     {PAGE_KEYBOARD, 249, Kind::Check, "High resolution", 83, 27},

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "options/option_controls.h"
 #include "options/startup_shortcut.h"
@@ -131,6 +132,14 @@ RegistrySnapshot Snapshot() {
   }
   RegCloseKey(key);
   return values;
+}
+
+void AnswerDialogWith(int command) {
+  QTimer::singleShot(0, [command] {
+    auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Command(command);
+  });
 }
 
 std::vector<QString> Entries(const QComboBox* list) {

@@ -39,6 +39,9 @@ bool StoredNumber(const char16_t* name, uint32_t* value);
 bool StoredText(const char16_t* name, std::u16string* text);
 RegistrySnapshot Snapshot();
 
+// Ends the next modal options dialog with `command` once the event loop runs.
+void AnswerDialogWith(int command);
+
 // The entries of a list, in the order it shows them.
 std::vector<QString> Entries(const QComboBox* list);
 // The page of `dialog` for a tab, failing the test when it is absent.

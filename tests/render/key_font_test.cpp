@@ -75,4 +75,37 @@ TEST(KeyFont, WeightClearTypeRangeAndDeletion) {
   EXPECT_EQ(Describe(kb->fonts[0]).lfHeight, 0);
 }
 
+// Dark pixels inside the labelled keys (Tab, Caps, Shift, Ctrl, ...), their frames left out.
+int LabelInk(bool hiRes, int bold) {
+  KeyboardSetup s;
+  s.hiRes = hiRes;
+  s.skin = u"";  // plain white keys with black text
+  auto kb = MakeKeyboard(s);
+  Globals.DispLabelFontBold = bold;
+  const QImage image = PaintAll(*kb);
+  int dark = 0;
+  for (const KeyInfo& key : kb->keys[0]) {
+    if (key.id == 0 || key.label[0] == 0)
+      continue;
+    for (int y = key.rect.top + 2; y < key.rect.bottom - 2; ++y) {
+      for (int x = key.rect.left + 2; x < key.rect.right - 2; ++x) {
+        dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+      }
+    }
+  }
+  return dark;
+}
+
+// The Bold boxes of the Fonts page show: bold labels carry clearly more ink.
+TEST(KeyFont, BoldLabelsAreDrawnBold) {
+  UseBuiltInResources();
+  for (bool hiRes : {true, false}) {
+    SCOPED_TRACE(hiRes ? "VGA" : "QVGA");
+    const int regular = LabelInk(hiRes, 0);
+    const int bold = LabelInk(hiRes, 1);
+    ASSERT_GT(regular, 0);
+    EXPECT_GE(bold * 4, regular * 5) << "regular " << regular << ", bold " << bold;
+  }
+}
+
 }  // namespace

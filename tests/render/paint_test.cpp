@@ -188,6 +188,41 @@ TEST(PaintKey, IconsComeFromTheStripOfTheKeysToneAndOversizedOnesAreCropped) {
   UseBuiltInResources();
 }
 
+// The function row of the 240-pixel class shows only the middle of its 16-pixel icons:
+// each built-in icon of that row lies wholly inside what painting shows, so the row
+// carries every glyph pixel of its cells.
+TEST(PaintKey, QvgaFunctionRowShowsItsWholeIcons) {
+  UseBuiltInResources();
+  KeyboardSetup s;
+  s.hiRes = false;
+  s.skin = u"";  // white keys: the dark strip, glyphs in black
+  auto kb = MakeKeyboard(s);
+  const QImage picture = PaintAll(*kb);
+  const QImage strip = platform::ImageFromBitmap(kb->darkIcons);
+  ASSERT_EQ(strip.height(), 16);
+  auto dark = [](const QImage& image, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x)
+        count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return count;
+  };
+  int keys = 0;
+  for (const KeyInfo& key : kb->keys[0]) {
+    if (key.id == 0 || key.rect.top != 0 || key.rect.bottom != kb->fnRowHeight)
+      continue;
+    ++keys;
+    const int icon = CKeyboard::GetKeySymbol(key);
+    SCOPED_TRACE(testing::Message() << std::hex << key.id << " icon " << std::dec << icon);
+    ASSERT_GE(icon, 0);
+    const int inCell = dark(strip, icon * 16 + 1, 1, icon * 16 + 15, 15);
+    EXPECT_GT(inCell, 4);
+    EXPECT_EQ(dark(picture, key.rect.left + 1, 1, key.rect.right - 1, key.rect.bottom - 1), inCell);
+  }
+  EXPECT_EQ(keys, 17);
+}
+
 TEST(PaintKey, HiddenFnRowMovesKeysBackgroundAndPressedImageSource) {
   UseBuiltInResources();
   KeyboardSetup s;

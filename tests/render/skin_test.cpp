@@ -2,6 +2,7 @@
 #include "render/skin.h"
 
 #include <QDir>
+#include <algorithm>
 
 #include "platform/gdi/gdi_qt.h"
 #include "render/render.h"
@@ -125,6 +126,28 @@ TEST(Skin, NamesThatAreNotPlainPathPartsNameNoFile) {
     auto kb = MakeKeyboard(s);
     EXPECT_EQ(GetSkinBitmap(*kb) != nullptr, std::u16string(keyboard) == u"Mine");
   }
+}
+
+// Keyboard, skin and picture names of another case than the folders and files: found, and
+// the log shows the path that was read.
+TEST(Skin, NamesOfAnyCaseFindTheSkinFolderAndFile) {
+  UseBuiltInResources();
+  SkinFolder skin;
+  skin.Put("default.PNG", Encode(Solid(qRgb(10, 20, 30)), "PNG"));
+  KeyboardSetup s;
+  s.keyboard = u"MINE";
+  s.skin = u"blue";
+  s.installDir = skin.dir.path().toStdU16String();
+  auto kb = MakeKeyboard(s);
+  StartLog();
+  HBITMAP bitmap = GetSkinBitmap(*kb);
+  const std::vector<std::u16string> lines = LogLines();
+  Globals.Debug = 0;
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_NEAR(qBlue(platform::ImageFromBitmap(bitmap).pixel(5, 5)), 30, 4);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      u"Bitmap exists " + skin.Path("default.PNG") + u" : true"),
+            lines.end());
 }
 
 // Without an install folder no skin file is looked for (not at the root, not in the working

@@ -3,7 +3,7 @@
 //
 // In the host's own process the requests go straight to the host (SetSipHostHandlers);
 // in any other process they go to the running siphost of the same user over its socket
-// (platform/sip_socket.h).
+// (platform/control/sip_socket.h).
 #include <string>
 
 #include "platform/system/types.h"

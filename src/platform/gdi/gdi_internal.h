@@ -100,6 +100,9 @@ struct FontFace {
   // ascent and descent, so accents above capitals stay inside the cell.
   int cellAscent = 0;
   int cellDescent = 0;
+  // A bold font whose face draws no heavier than its regular one is drawn twice, the second
+  // time one pixel to the right, as the handheld simulates bold.
+  bool overstrike = false;
 };
 
 struct Font : HGDIOBJ__ {

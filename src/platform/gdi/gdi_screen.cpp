@@ -1,9 +1,13 @@
 // The screen: its size and its pixels, read through Qt unless a test set its own grabber.
 #include "platform/gdi/gdi_screen.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,17 +18,7 @@ namespace {
 
 platform::ScreenGrabber grabberOverride = nullptr;
 
-bool GrabFromQt(int x, int y, int width, int height, uint32_t* pixels) {
-  platform::EnsureGuiApplication();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
-    return false;
-  }
-  const QImage image =
-      screen->grabWindow(0, x, y, width, height).toImage().convertToFormat(QImage::Format_RGB32);
-  if (image.isNull()) {
-    return false;
-  }
+void CopyOut(const QImage& image, int width, int height, uint32_t* pixels) {
   std::memset(pixels, 0, size_t(width) * height * 4);
   const int rows = std::min(height, image.height());
   const int cols = std::min(width, image.width());
@@ -34,6 +28,49 @@ bool GrabFromQt(int x, int y, int width, int height, uint32_t* pixels) {
       pixels[size_t(row) * width + col] = line[col] & 0xFFFFFF;
     }
   }
+}
+
+// The screen as the shown top-level windows make it up, on black: those that stay on top
+// (the input panel) over the others (the text pad, dialogs). The offscreen platform has no
+// screen of its own to read.
+QImage ComposeShownWindows(int x, int y, int width, int height) {
+  QImage canvas(width, height, QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    return canvas;
+  }
+  std::vector<QWidget*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && !widget->isMinimized() && widget->windowType() != Qt::Desktop) {
+      shown.push_back(widget);
+    }
+  }
+  std::stable_partition(shown.begin(), shown.end(), [](const QWidget* widget) {
+    return !widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  });
+  QPainter painter(&canvas);
+  for (QWidget* widget : shown) {
+    painter.drawPixmap(widget->geometry().topLeft() - QPoint(x, y), widget->grab());
+  }
+  return canvas;
+}
+
+bool GrabFromQt(int x, int y, int width, int height, uint32_t* pixels) {
+  platform::EnsureGuiApplication();
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    CopyOut(ComposeShownWindows(x, y, width, height), width, height, pixels);
+    return true;
+  }
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return false;
+  }
+  const QImage image =
+      screen->grabWindow(0, x, y, width, height).toImage().convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) {
+    return false;
+  }
+  CopyOut(image, width, height, pixels);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The screen behind GetDC(nullptr): a way to read its pixels. Tests and headless runs
-// replace the grabber with their own picture; the screen's size is GetSystemMetrics'.
+// The screen behind GetDC(nullptr): a way to read its pixels. On the offscreen platform the
+// screen is composed from the shown top-level windows; tests may replace the grabber with
+// their own picture. The screen's size is GetSystemMetrics'.
 #include <cstdint>
 
 namespace platform {

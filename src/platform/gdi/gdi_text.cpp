@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <cstring>
@@ -87,6 +88,43 @@ const CellPerEmUnit& CellPerEm(const QFont& font) {
   return *found;
 }
 
+// Width of the stem of 'l' at 100 pixels per em in the face the font resolves to; 0 when
+// the face has no outline for it.
+double StemWidth(const QFont& font) {
+  QFont probe(font);
+  probe.setPixelSize(100);
+  const QRawFont raw = QRawFont::fromFont(probe);
+  if (!raw.isValid()) {
+    return 0;
+  }
+  const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("l"));
+  if (glyphs.isEmpty() || glyphs[0] == 0) {
+    return 0;
+  }
+  return raw.pathForGlyph(glyphs[0]).boundingRect().width();
+}
+
+// Whether a bold font's glyphs are no heavier than the regular ones: a family registered
+// without a bold face (Qt's own emboldening is faint at key sizes), or one whose bold file
+// carries the regular outlines, as the Tahoma of fonts-wine does (its bold lives in bitmap
+// strikes that antialiased drawing does not use).
+bool NeedsOverstrike(const QFont& font) {
+  if (font.weight() < QFont::DemiBold) {
+    return false;
+  }
+  static QHash<QString, bool> cache;
+  const QString key = font.family() + QLatin1Char('/') + QString::number(font.weight());
+  auto found = cache.constFind(key);
+  if (found == cache.constEnd()) {
+    QFont regular(font);
+    regular.setWeight(QFont::Normal);
+    const double regularStem = StemWidth(regular);
+    const bool faint = regularStem > 0 && StemWidth(font) < regularStem * 1.1;
+    found = cache.insert(key, faint);
+  }
+  return *found;
+}
+
 // The face at the pixel size of a surface of `scale` (hundredths).
 QFont MakeQFont(const LOGFONTW& lf, int scale) {
   QFont font(FaceName(lf).isEmpty() ? QStringLiteral("Tahoma") : FaceName(lf));
@@ -127,6 +165,7 @@ void MakeFace(const LOGFONTW& lf, int scale, gdi::FontFace& face) {
   const int pixels = face.font.pixelSize();
   face.cellAscent = std::max(1, int(perEm.ascent * pixels + 0.5));
   face.cellDescent = std::max(0, int(perEm.descent * pixels + 0.5));
+  face.overstrike = NeedsOverstrike(face.font);
 }
 
 struct Line {
@@ -215,15 +254,18 @@ struct Layout {
   int top = 0;
   int textHeight = 0;
   int widest = 0;
+  int overhang = 0;  // how far the second stroke of an overstruck font reaches to the right
 };
 
-Layout LayOut(const QString& string, UINT format, const RECT& rect, const gdi::FontFace& face) {
+Layout LayOut(const QString& string, UINT format, const RECT& rect, const gdi::FontFace& face,
+              int overhang) {
   Layout layout;
+  layout.overhang = face.overstrike ? overhang : 0;
   layout.lines = SplitLines(string, format, *face.metrics);
   layout.lineHeight = face.cellAscent + face.cellDescent;
   layout.textHeight = layout.lineHeight * int(layout.lines.size());
   for (const Line& line : layout.lines) {
-    layout.widest = std::max(layout.widest, line.width);
+    layout.widest = std::max(layout.widest, line.width + layout.overhang);
   }
   layout.top = rect.top;
   if (format & DT_SINGLELINE) {
@@ -300,7 +342,7 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   }
   // The text is laid out in units for the caller and again in the surface's own pixels,
   // with the face made at that pixel size, for drawing.
-  const Layout units = LayOut(string, format, *rect, font->unit);
+  const Layout units = LayOut(string, format, *rect, font->unit, 1);
   if (format & DT_CALCRECT) {
     rect->right = rect->left + units.widest;
     rect->bottom = rect->top + units.textHeight;
@@ -316,7 +358,9 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   const gdi::FontFace& face = font->At(scale);
   const RECT box{gdi::ToDevice(rect->left, scale), gdi::ToDevice(rect->top, scale),
                  gdi::ToDevice(rect->right, scale), gdi::ToDevice(rect->bottom, scale)};
-  const Layout device = scale == gdi::kUnitScale ? units : LayOut(string, format, box, face);
+  const Layout device = scale == gdi::kUnitScale ? units
+                                                 : LayOut(string, format, box, face,
+                                                          std::max(1, gdi::ToDevice(1, scale)));
   painter->save();
   painter->setFont(face.font);
   if (!(format & DT_NOCLIP)) {
@@ -328,18 +372,21 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   const bool expandTabs = (format & DT_EXPANDTABS) != 0;
   int y = device.top;
   for (const Line& line : device.lines) {
+    const int width = line.width + device.overhang;
     int x = box.left;
     if (format & DT_CENTER) {
-      x = box.left + (box.right - box.left - line.width) / 2;
+      x = box.left + (box.right - box.left - width) / 2;
     } else if (format & DT_RIGHT) {
-      x = box.right - line.width;
+      x = box.right - width;
     }
     if (gdi::BkModeOf(hdc) == OPAQUE) {
       const COLORREF back = gdi::BkColorOf(hdc);
-      painter->fillRect(QRect(x, y, line.width, device.lineHeight),
+      painter->fillRect(QRect(x, y, width, device.lineHeight),
                         QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
     }
-    DrawLine(*painter, line.text, x, y + face.cellAscent, *face.metrics, expandTabs);
+    for (int offset = 0; offset <= device.overhang; ++offset) {
+      DrawLine(*painter, line.text, x + offset, y + face.cellAscent, *face.metrics, expandTabs);
+    }
     y += device.lineHeight;
   }
   painter->restore();

@@ -129,6 +129,46 @@ bool MatchFrom(const WCHAR* name, const WCHAR* pattern) {
   return *pattern == 0;
 }
 
+bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (CharUpperUnit(a[i]) != CharUpperUnit(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool EntryExists(const std::u16string& path) {
+  struct stat info {};
+  return lstat(NativePath(path.c_str()).c_str(), &info) == 0;
+}
+
+// The entry of `folder` named `part` in any case: the first in name order, or false.
+bool FindEntryAnyCase(const std::u16string& folder, const std::u16string& part,
+                      std::u16string& found) {
+  DIR* dir = opendir(NativePath(folder.empty() ? u"/" : folder.c_str()).c_str());
+  if (dir == nullptr) {
+    return false;
+  }
+  bool any = false;
+  while (dirent* entry = readdir(dir)) {
+    std::u16string name;
+    if (std::string_view(entry->d_name) == "." || std::string_view(entry->d_name) == ".." ||
+        !ToUtf16Name(entry->d_name, name) || !SameIgnoringCase(name, part)) {
+      continue;
+    }
+    if (!any || name < found) {
+      found = name;
+    }
+    any = true;
+  }
+  closedir(dir);
+  return any;
+}
+
 }  // namespace
 
 BOOL DeleteFileW(const WCHAR* path) {
@@ -312,6 +352,32 @@ std::u16string PathBelow(const WCHAR* folder, const WCHAR* relative) {
     return u"";
   }
   return PathJoin(folder, relative);
+}
+
+std::u16string PathBelowAnyCase(const WCHAR* folder, const WCHAR* relative) {
+  std::u16string path = PathBelow(folder, u"");
+  if (path.empty()) {
+    return path;
+  }
+  std::u16string_view rest = relative != nullptr ? relative : u"";
+  bool resolving = true;
+  for (;;) {
+    const size_t slash = rest.find(u'/');
+    std::u16string part(rest.substr(0, slash));
+    if (resolving && !part.empty() && part != u"." && part != u".." && !EntryExists(path + part)) {
+      std::u16string found;
+      resolving = FindEntryAnyCase(path, part, found);
+      if (resolving) {
+        part = found;
+      }
+    }
+    path += part;
+    if (slash == std::u16string_view::npos) {
+      return path;
+    }
+    path.push_back(u'/');
+    rest.remove_prefix(slash + 1);
+  }
 }
 
 std::u16string PathFolder(const WCHAR* path) {

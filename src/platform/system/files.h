@@ -62,6 +62,13 @@ std::u16string PathJoin(const WCHAR* folder, const WCHAR* name);
 // empty: a folder that is not known names no file, rather than one at the root or in the
 // working folder. The functions here find, read and write nothing at "".
 std::u16string PathBelow(const WCHAR* folder, const WCHAR* relative);
+// `relative` below `folder` as the handheld's file system, which ignores letter case, finds
+// it: each part of `relative` is taken as written when its folder holds an entry of exactly
+// that name, else as the one entry of that folder whose name matches it without regard to
+// case (the first in name order when several do). A part that nothing matches, and every
+// part after it, stays as written; so do empty parts, "." and "..". "" when the folder is
+// empty, as PathBelow. Every path built from a name the user chose goes through here.
+std::u16string PathBelowAnyCase(const WCHAR* folder, const WCHAR* relative);
 // The folder part of a path: everything before its last '/' ("" when there is none, "/"
 // for a file in the root).
 std::u16string PathFolder(const WCHAR* path);

@@ -5,33 +5,9 @@
 
 #include <cstring>
 
+#include "common/code_page_1252.h"
+
 namespace {
-
-// Windows-1252 bytes 0x80-0x9F; the five unassigned bytes keep their own number.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t CharFrom1252(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) {
-    return kHighControls[byte - 0x80];
-  }
-  return byte;
-}
-
-// The byte for `ch`, or -1 when code page 1252 has none.
-int CharTo1252(char16_t ch) {
-  if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
-    return ch;
-  }
-  for (int i = 0; i < 32; ++i) {
-    if (kHighControls[i] == ch) {
-      return 0x80 + i;
-    }
-  }
-  return -1;
-}
 
 bool IsHighSurrogate(char16_t u) {
   return u >= 0xD800 && u <= 0xDBFF;

@@ -176,6 +176,112 @@ bool BuildShape(int index, bool small, GlyphShape& g) {
   }
 }
 
+// The function row of the small keyboard is 10 pixels high, its keys 12 (Esc, the Ctrl
+// shortcuts) or 15 (F1-F12) pixels wide: painting centres the 16-pixel cell on the key and
+// shows only its rows 4-11, and its columns 3-12 or 1-13. The icons of that row are drawn
+// pixel by pixel inside that band, so that each reads whole at 1:1.
+constexpr int kBandTop = 4;
+constexpr int kBandRows = 8;
+constexpr int kLastRowIcon = kCut;
+
+// A glyph of the band: rows of '#' (glyph) and '.' (background), all of one width.
+struct PixelGlyph {
+  const char* rows[6];
+};
+
+struct FontEntry {
+  char16_t ch;
+  PixelGlyph glyph;
+};
+
+// Letters and digits 3 pixels wide and 5 high; s and c are lower case, c 2 wide.
+// clang-format off
+constexpr FontEntry kFont[] = {
+    {u'0', {{"###", "#.#", "#.#", "#.#", "###"}}},
+    {u'1', {{".#.", "##.", ".#.", ".#.", "###"}}},
+    {u'2', {{"##.", "..#", ".#.", "#..", "###"}}},
+    {u'3', {{"###", "..#", ".##", "..#", "###"}}},
+    {u'4', {{"#.#", "#.#", "###", "..#", "..#"}}},
+    {u'5', {{"###", "#..", "##.", "..#", "##."}}},
+    {u'6', {{".##", "#..", "###", "#.#", "###"}}},
+    {u'7', {{"###", "..#", "..#", ".#.", ".#."}}},
+    {u'8', {{"###", "#.#", "###", "#.#", "###"}}},
+    {u'9', {{"###", "#.#", "###", "..#", "##."}}},
+    {u'E', {{"###", "#..", "##.", "#..", "###"}}},
+    {u'F', {{"###", "#..", "##.", "#..", "#.."}}},
+    {u's', {{"...", ".##", "#..", "..#", "##."}}},
+    {u'c', {{"..", "##", "#.", "#.", "##"}}},
+};
+
+// The pictures of the four Ctrl shortcut keys (icons 13 to 16).
+constexpr PixelGlyph kShortcutPictures[] = {
+    {{"#.#.#.#", ".......", "#.....#", ".......", "#.#.#.#"}},                // select all
+    {{"####..", "#..#..", "#.####", "###..#", "..#..#", "..####"}},           // copy
+    {{"..##..", "##..##", "#....#", "#....#", "#....#", "######"}},           // paste
+    {{".#...#.", "..#.#..", "...#...", "###.###", "#.#.#.#", "###.###"}},     // cut
+};
+// clang-format on
+
+PixelGlyph FontGlyph(char16_t ch) {
+  for (const FontEntry& entry : kFont) {
+    if (entry.ch == ch)
+      return entry.glyph;
+  }
+  return {{"."}};
+}
+
+PixelGlyph RowPicture(int index) {
+  return index >= kSelectAll && index <= kCut ? kShortcutPictures[index - kSelectAll]
+                                              : PixelGlyph{{"."}};
+}
+
+int GlyphWidth(const PixelGlyph& g) {
+  int width = 0;
+  while (g.rows[0][width] != 0)
+    ++width;
+  return width;
+}
+
+int GlyphHeight(const PixelGlyph& g) {
+  int height = 0;
+  while (height < 6 && g.rows[height] != nullptr)
+    ++height;
+  return height;
+}
+
+void PutGlyph(Canvas& canvas, const PixelGlyph& g, int x, int y, uint32_t colour) {
+  for (int row = 0; row < GlyphHeight(g); ++row) {
+    for (int col = 0; g.rows[row][col] != 0; ++col) {
+      if (g.rows[row][col] == '#')
+        canvas.Set(x + col, y + row, colour);
+    }
+  }
+}
+
+// Draws a function-row icon of a 16-pixel cell at x, centred in the band its key shows.
+void DrawRowIcon(Canvas& canvas, int index, int x, uint32_t glyph) {
+  const bool narrowKey = index == kEscape || index >= kSelectAll;
+  const int bandLeft = narrowKey ? 3 : 1;
+  const int bandColumns = narrowKey ? 10 : 13;
+  std::vector<PixelGlyph> parts;
+  if (kCaptions[index] != nullptr) {
+    for (const char16_t* c = kCaptions[index]; *c != 0; ++c)
+      parts.push_back(FontGlyph(*c));
+  } else {
+    parts.push_back(RowPicture(index));
+  }
+  int width = -1;
+  for (const PixelGlyph& part : parts)
+    width += GlyphWidth(part) + 1;
+  int left = x + bandLeft + (bandColumns - width) / 2;
+  for (const PixelGlyph& part : parts) {
+    // Every glyph ends on the band's last row but one.
+    const int top = kBandTop + kBandRows - 1 - GlyphHeight(part);
+    PutGlyph(canvas, part, left, top, glyph);
+    left += GlyphWidth(part) + 1;
+  }
+}
+
 int CaptionHeight(const char16_t* caption, int s) {
   int length = 0;
   while (caption[length] != 0)
@@ -191,7 +297,9 @@ void DrawIconCell(Canvas& canvas, int index, int x, int s, uint32_t glyph, uint3
   canvas.Fill(x, 0, x + s, s, background);
   const double scale = s / 32.0;
   GlyphShape shape;
-  if (BuildShape(index, s < 32, shape)) {
+  if (s == 16 && index <= kLastRowIcon) {
+    DrawRowIcon(canvas, index, x, glyph);
+  } else if (BuildShape(index, s < 32, shape)) {
     // Thin strokes stay at least about a pixel wide on the small cells.
     const double widen = s < 32 ? 0.35 : 0.0;
     canvas.Draw(

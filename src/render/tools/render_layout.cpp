@@ -11,6 +11,8 @@
 //     --language NAME     primary language map (default: the built-in map)
 //     --chars none|shift|alt|both   the extra characters of layout 0 (default: both)
 //     --down ID           show key ID (hex, e.g. 0x41) held down; may be repeated
+//     --area X Y W H      keep only that part of the window (window pixels)
+//     --zoom N            draw every pixel as an N x N block, to look at single pixels
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,8 @@ struct Options {
   std::string language;
   std::string chars = "both";
   std::vector<uint16_t> down;
+  RECT area{0, 0, 0, 0};  // empty: the whole window
+  int zoom = 1;
   std::string output;
 };
 
@@ -46,7 +50,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tavorn-render [--qvga] [--layout N] [--fn-hidden] [--keyboard NAME]\n"
                "                     [--skin NAME] [--install-dir DIR] [--language NAME]\n"
-               "                     [--chars none|shift|alt|both] [--down ID]... OUTPUT.png\n");
+               "                     [--chars none|shift|alt|both] [--down ID]...\n"
+               "                     [--area X Y W H] [--zoom N] OUTPUT.png\n");
   return 2;
 }
 
@@ -72,6 +77,13 @@ bool Parse(int argc, char** argv, Options& o) {
       o.chars = argv[++i];
     } else if (arg == "--down" && hasValue) {
       o.down.push_back(uint16_t(std::strtoul(argv[++i], nullptr, 0)));
+    } else if (arg == "--area" && i + 4 < argc) {
+      const int x = std::atoi(argv[i + 1]);
+      const int y = std::atoi(argv[i + 2]);
+      o.area = RECT{x, y, x + std::atoi(argv[i + 3]), y + std::atoi(argv[i + 4])};
+      i += 4;
+    } else if (arg == "--zoom" && hasValue) {
+      o.zoom = std::atoi(argv[++i]);
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       return false;
     } else if (o.output.empty()) {
@@ -82,7 +94,8 @@ bool Parse(int argc, char** argv, Options& o) {
   }
   const bool charsKnown =
       o.chars == "none" || o.chars == "shift" || o.chars == "alt" || o.chars == "both";
-  return !o.output.empty() && o.layout >= 0 && o.layout <= 3 && charsKnown;
+  return !o.output.empty() && o.layout >= 0 && o.layout <= 3 && charsKnown && o.zoom >= 1 &&
+         o.zoom <= 16;
 }
 
 WString Wide(const std::string& text) {
@@ -109,6 +122,33 @@ void Prepare(CKeyboard& kb, const Options& o) {
   for (uint16_t id : o.down) {
     kb.GetKey(id).state |= KEY_SHOWN_DOWN;
   }
+}
+
+// The part `area` of the painted window, every pixel drawn `zoom` times as wide and high;
+// nullptr when the part lies outside the window or memory runs out.
+HBITMAP Enlarge(HDC painted, const RECT& window, const RECT& area, int zoom) {
+  RECT part{};
+  if (!IntersectRect(part, window, area))
+    return nullptr;
+  const int w = part.right - part.left;
+  const int h = part.bottom - part.top;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w * zoom, h * zoom);
+  ReleaseDC(nullptr, screen);
+  if (dc == nullptr || bitmap == nullptr) {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int y = 0; y < h * zoom; ++y) {
+    for (int x = 0; x < w * zoom; ++x)
+      SetPixel(dc, x, y, GetPixel(painted, part.left + x / zoom, part.top + y / zoom));
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
 }
 
 }  // namespace
@@ -138,8 +178,21 @@ int main(int argc, char** argv) {
   }
   HGDIOBJ old = SelectObject(dc, picture);
   DrawBitmap(kb, dc, &area);
+  HBITMAP enlarged = nullptr;
+  if (!IsRectEmpty(options.area) || options.zoom > 1) {
+    enlarged = Enlarge(dc, area, IsRectEmpty(options.area) ? area : options.area, options.zoom);
+    if (enlarged == nullptr) {
+      std::fprintf(stderr, "tavorn-render: the area lies outside the %d x %d window\n",
+                   int(area.right), int(area.bottom));
+      return 1;
+    }
+  }
   SelectObject(dc, old);
   DeleteDC(dc);
+  if (enlarged != nullptr) {
+    DeleteObject(picture);
+    picture = enlarged;
+  }
   const bool saved = platform::SaveBitmapPng(picture, Wide(options.output));
   DeleteObject(picture);
   kb.Release();

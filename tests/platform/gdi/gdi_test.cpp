@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QRawFont>
 #include <cstring>
+#include <string_view>
 
 #include "platform/gdi/gdi_qt.h"
 
@@ -34,13 +35,12 @@ struct Surface {
   HGDIOBJ old;
 };
 
-HFONT MakeFont(int height, bool bold = false) {
+HFONT MakeFont(int height, bool bold = false, std::u16string_view face = u"Tahoma") {
   LOGFONTW lf{};
   lf.lfHeight = height;
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   lf.lfPitchAndFamily = FF_SWISS;
-  const char16_t face[] = u"Tahoma";
-  std::memcpy(lf.lfFaceName, face, sizeof(face));
+  std::memcpy(lf.lfFaceName, face.data(), face.size() * sizeof(char16_t));
   return CreateFontIndirectW(&lf);
 }
 
@@ -171,6 +171,46 @@ TEST(Gdi, AccentsAboveCapitalsStayInsideTheCell) {
     EXPECT_EQ(ink[0].top(), ink[1].top());
   }
   DeleteObject(font);
+}
+
+// Pixels at least half-way from white to black.
+int DarkPixels(const QImage& image) {
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+  }
+  return dark;
+}
+
+int LabelInk(int height, bool bold, std::u16string_view face) {
+  HFONT font = MakeFont(height, bold, face);
+  Surface s(160, 40, RGB(255, 255, 255));
+  SelectObject(s.dc, font);
+  SetBkMode(s.dc, TRANSPARENT);
+  RECT r{0, 0, 160, 40};
+  DrawTextW(s.dc, u"Caps ;' Tab", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  const int dark = DarkPixels(s.Image());
+  SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+  return dark;
+}
+
+// Weight 700 reaches the glyphs: a bold label carries clearly more ink than a regular one,
+// in Tahoma and in the face a missing name falls back to, at the key sizes of both classes.
+TEST(Gdi, BoldFontsDrawBoldGlyphs) {
+  for (std::u16string_view face :
+       {std::u16string_view(u"Tahoma"), std::u16string_view(u"NoSuchFace")}) {
+    for (int height : {11, 13, 17}) {
+      SCOPED_TRACE(testing::Message()
+                   << QString::fromUtf16(face.data(), face.size()).toStdString() << " " << height);
+      const int regular = LabelInk(height, false, face);
+      const int bold = LabelInk(height, true, face);
+      ASSERT_GT(regular, 0);
+      EXPECT_GE(bold * 4, regular * 5) << "regular " << regular << ", bold " << bold;
+    }
+  }
 }
 
 TEST(Gdi, MissingCharactersComeFromFallbackFaces) {

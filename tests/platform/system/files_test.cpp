@@ -161,6 +161,43 @@ TEST_F(FilesTest, FindFilesMatchesTheLastPartWithoutCase) {
   EXPECT_TRUE(entries.empty());
 }
 
+// Names resolve as on the handheld, whose file system ignores letter case.
+TEST_F(FilesTest, PathBelowAnyCaseFindsTheEntryOfAnyCase) {
+  fs::create_directories(Native("LAYOUT/VGA/STANDARD/Default"));
+  fs::create_directories(Native("LAYOUT/VGA/Twice"));
+  fs::create_directories(Native("LAYOUT/VGA/twice"));
+  fs::create_directories(Native("LAYOUT/VGA/TWICE"));
+  fs::create_directories(Native("LANGUAGE"));
+  Write("LAYOUT/VGA/STANDARD/Default/DEFAULT.Bmp", "x");
+  Write("LANGUAGE/German.MAP", "x");
+  Write("LANGUAGE/french.map", "x");
+  Write("LANGUAGE/FRENCH.map", "x");
+  const struct {
+    const char* relative;
+    const char* expected;
+  } cases[] = {
+      {"LANGUAGE/german.map", "LANGUAGE/German.MAP"},
+      {"language/GERMAN.map", "LANGUAGE/German.MAP"},
+      {"LANGUAGE/french.map", "LANGUAGE/french.map"},  // the exact name wins
+      {"LANGUAGE/French.map", "LANGUAGE/FRENCH.map"},  // else the first in name order
+      {"LAYOUT/vga/Standard/default/default.bmp", "LAYOUT/VGA/STANDARD/Default/DEFAULT.Bmp"},
+      {"LAYOUT/VGA/tWiCe", "LAYOUT/VGA/TWICE"},
+      {"LAYOUT/VGA/twice", "LAYOUT/VGA/twice"},
+      {"LAYOUT/VGA/missing/default/DEFAULT.bmp", "LAYOUT/VGA/missing/default/DEFAULT.bmp"},
+      {"layout/vga//keyboard.def", "LAYOUT/VGA//keyboard.def"},  // an empty name stays empty
+      {"layout/../LANGUAGE/german.map", "LAYOUT/../LANGUAGE/German.MAP"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    const std::u16string relative = platform::Utf8ToUtf16(c.relative);
+    EXPECT_EQ(platform::PathBelowAnyCase(Path("").c_str(), relative.c_str()), Path(c.expected));
+  }
+  EXPECT_EQ(platform::PathBelowAnyCase(u"", u"LANGUAGE/german.map"), u"");
+  EXPECT_TRUE(platform::FileExists(
+      platform::PathBelowAnyCase(Path("").c_str(), u"language/german.map").c_str()));
+}
+
 TEST(Wildcards, MatchLikeTheFolderSearch) {
   struct Case {
     const char16_t* name;
