@@ -103,18 +103,20 @@ QIcon TrayIcon() {
   return QIcon(pixmap);
 }
 
-// "ok X Y": the screen point at the centre of the key (hex id like 0x41) in the current
-// layout, for automation that clicks keys.
+// "ok X Y": the screen point, in screen pixels at the panel's scale, at the centre of the
+// key (hex id like 0x41) in the current layout, for automation that clicks keys.
 std::string LocateKeyOnScreen(PanelHost& host, const std::string& idText) {
   char* end = nullptr;
   long id = std::strtol(idText.c_str(), &end, 0);
-  RECT key, window;
+  RECT key;
+  HWND keyboard = host.KeyboardWindow();
   if (end == idText.c_str() || *end != 0 || id < 0 || id > 0xFFFF ||
-      !platform::LocateKey(int(id), &key) || !GetWindowRect(host.KeyboardWindow(), &window)) {
+      !platform::LocateKey(int(id), &key) || !IsWindow(keyboard)) {
     return "error no such key in the current layout";
   }
-  return "ok " + std::to_string(window.left + (key.left + key.right) / 2) + " " +
-         std::to_string(window.top + (key.top + key.bottom) / 2);
+  POINT centre = platform::ClientToScreenPixels(
+      keyboard, POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2});
+  return "ok " + std::to_string(centre.x) + " " + std::to_string(centre.y);
 }
 
 std::unique_ptr<QSystemTrayIcon> CreateTray(PanelHost& host, QMenu& menu) {
@@ -192,6 +194,7 @@ int RunDesktop(const DesktopOptions& options) {
   }
 
   PanelHost host(sink.get(), nullptr);
+  host.SetScaleOverride(options.scale);
   activeHost = &host;
   activeSink = sink.get();
   reportFirstPaint = options.reportFirstPaint;

@@ -5,6 +5,7 @@ struct DesktopOptions {
   bool withPad = false;
   bool reportFirstPaint = false;  // "first-paint <unix time in ns>" on standard error
   bool optionsOnly = false;       // show the options dialog, then end
+  int scale = -1;                 // hundredths from --scale; -1: the Scale setting
 };
 
 int RunDesktop(const DesktopOptions& options);

@@ -243,8 +243,11 @@ bool ParseInt(const std::string& text, long min, long max, long* value) {
 
 class Session {
  public:
-  Session(std::ostream& out, std::ostream& err, const std::string& source)
-      : transcript_(out), err_(err), source_(source), pad_(true), host_(&pad_, &transcript_) {}
+  Session(std::ostream& out, std::ostream& err, const std::string& source, int scale)
+      : transcript_(out), err_(err), source_(source), pad_(true), host_(&pad_, &transcript_) {
+    host_.SetScaleOverride(scale);
+    host_.SetScreenSource(ScriptScreen);
+  }
 
   bool Start(std::string* error) {
     std::u16string classId = platform::CurrentInputMethodText();
@@ -362,18 +365,23 @@ class Session {
       return false;
     }
     if (command == "tap") {
-      platform::DeliverStylus(keyboard, WM_LBUTTONDOWN, x, y);
+      platform::DeliverStylusPixels(keyboard, WM_LBUTTONDOWN, x, y);
       platform::DispatchPendingPaints();
-      platform::DeliverStylus(keyboard, WM_LBUTTONUP, x, y);
+      platform::DeliverStylusPixels(keyboard, WM_LBUTTONUP, x, y);
     } else {
       UINT message = command == "down"   ? WM_LBUTTONDOWN
                      : command == "move" ? WM_MOUSEMOVE
                      : command == "up"   ? WM_LBUTTONUP
                                          : WM_LBUTTONDBLCLK;
-      platform::DeliverStylus(keyboard, message, x, y);
+      platform::DeliverStylusPixels(keyboard, message, x, y);
     }
     platform::DispatchPendingPaints();
     return true;
+  }
+
+  // The virtual screen of --screen, which has no physical size.
+  static DockScreen ScriptScreen() {
+    return DockScreen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0};
   }
 
   bool TapKey(int id, std::string* error) {
@@ -383,7 +391,10 @@ class Session {
                " (or the input method does not tell where its keys are)";
       return false;
     }
-    return Stylus("tap", (r.left + r.right) / 2, (r.top + r.bottom) / 2, error);
+    // The centre of the key as the panel shows it at its scale.
+    const int scale = host_.Scale();
+    return Stylus("tap", platform::ScaledLength((r.left + r.right) / 2, scale),
+                  platform::ScaledLength((r.top + r.bottom) / 2, scale), error);
   }
 
   bool SetClock(const std::string& text, std::string* error) {
@@ -431,7 +442,7 @@ int RunScript(std::istream& in, const std::string& source, const ScriptOptions& 
   platform::SetClipboardOverride(nullptr);
   platform::SetRebootHandler(AcceptReboot);
 
-  Session session(out, err, source);
+  Session session(out, err, source, options.scale);
   seams.transcript = &session.transcript();
   int status = 0;
   std::string error;

@@ -210,6 +210,10 @@ bool SetWindowScale(HWND hwnd, int hundredths) {
   return true;
 }
 
+int ScaledLength(int units, int hundredths) {
+  return gdi::ToDevice(units, hundredths);
+}
+
 int WindowScale(HWND hwnd) {
   return IsLiveWindow(hwnd) ? hwnd->scale : gdi::kUnitScale;
 }

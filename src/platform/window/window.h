@@ -191,6 +191,8 @@ void DispatchPendingPaints();
 // 10 to 2000 are accepted; false for another value or no such window.
 bool SetWindowScale(HWND hwnd, int hundredths);
 int WindowScale(HWND hwnd);  // 100 for no such window
+// A length of `units` at a scale of `hundredths`, in pixels, rounded as windows round.
+int ScaledLength(int units, int hundredths);
 // A point in the window's client units as a point on the screen, in screen pixels.
 POINT ClientToScreenPixels(HWND hwnd, POINT units);
 
