@@ -184,22 +184,24 @@ void Line(Bitmap& surface, int x0, int y0, int x1, int y1, uint32_t rgb) {
   }
 }
 
-// A transparent copy between surfaces of different scales: the source is resampled once
-// with the key colour as transparency, so the edges of what it shows blend smoothly.
+// A transparent copy between surfaces of different scales: the piece of the source is
+// resampled once (and cached) with the key colour as transparency, so the edges of what it
+// shows blend smoothly into what lies beneath.
 BOOL KeyedTransfer(HDC dest, Bitmap& target, int x, int y, int width, int height, Bitmap& src,
                    int sx, int sy, int srcWidth, int srcHeight, uint32_t key) {
-  const QImage* keyed = gdi::KeyedFor(src, target.scale, key);
+  ToDeviceRect(target, x, y, width, height);
+  ToDeviceRect(src, sx, sy, srcWidth, srcHeight);
+  const QImage* keyed =
+      gdi::KeyedPieceFor(src, QRect(sx, sy, srcWidth, srcHeight), QSize(width, height), key);
   QPainter* painter = gdi::PainterOf(dest);
-  if (keyed == nullptr || painter == nullptr) {
+  if (keyed == nullptr) {
+    return TRUE;  // the piece lies outside the source: nothing to draw
+  }
+  if (painter == nullptr) {
     return FALSE;
   }
   target.Touch();
-  ToDeviceRect(target, x, y, width, height);
-  const int left = gdi::ToDevice(sx, target.scale);
-  const int top = gdi::ToDevice(sy, target.scale);
-  const QRect from(left, top, gdi::ToDevice(sx + srcWidth, target.scale) - left,
-                   gdi::ToDevice(sy + srcHeight, target.scale) - top);
-  painter->drawImage(QRect(x, y, width, height), *keyed, from);
+  painter->drawImage(QPoint(x, y), *keyed);
   return TRUE;
 }
 

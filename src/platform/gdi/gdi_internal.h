@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 
@@ -54,14 +55,18 @@ struct Bitmap : HGDIOBJ__ {
   uint64_t generation = 0;  // changes with every write through the graphics operations
   // This bitmap smoothly resampled for a surface of another scale, made on first use and
   // kept while the pixels stay the same: plain, and with one colour turned transparent.
+  struct KeyedPiece {
+    QRect source;  // in this bitmap's pixels
+    QSize size;    // the device size it is drawn at
+    uint32_t key = 0;
+    uint64_t generation = 0;
+    QImage image;  // premultiplied ARGB
+  };
   struct Resampled {
     std::unique_ptr<Bitmap> plain;
-    QImage keyed;  // premultiplied ARGB
     int plainScale = 0;
-    int keyedScale = 0;
-    uint32_t key = 0;
     uint64_t plainGeneration = 0;
-    uint64_t keyedGeneration = 0;
+    std::vector<KeyedPiece> keyed;  // pieces such as the icons of a strip, each on its own
   };
   std::unique_ptr<Resampled> resampled;
 
@@ -77,8 +82,10 @@ struct Bitmap : HGDIOBJ__ {
 // `source` as a surface of `scale` sees it: itself when the scales agree, else a smooth
 // resampled copy cached on the source.
 const Bitmap* ResampledFor(Bitmap& source, int scale);
-// `source` resampled for `scale` with every pixel of colour `key` (0x00RRGGBB) transparent.
-const QImage* KeyedFor(Bitmap& source, int scale, uint32_t key);
+// The piece `from` of `source` resampled to `size` with every pixel of colour `key`
+// (0x00RRGGBB) transparent; only the piece's own pixels take part, so what lies around it
+// in the source never bleeds in.
+const QImage* KeyedPieceFor(Bitmap& source, const QRect& from, const QSize& size, uint32_t key);
 
 struct Brush : HGDIOBJ__ {
   Brush() : HGDIOBJ__(GdiKind::Brush) {}

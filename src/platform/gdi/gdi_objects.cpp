@@ -244,29 +244,45 @@ const Bitmap* ResampledFor(Bitmap& source, int scale) {
   return cache.plain.get();
 }
 
-const QImage* KeyedFor(Bitmap& source, int scale, uint32_t key) {
-  Bitmap::Resampled& cache = ResampledOf(source);
-  if (!cache.keyed.isNull() && cache.keyedScale == scale && cache.key == key &&
-      cache.keyedGeneration == source.generation) {
-    return &cache.keyed;
+const QImage* KeyedPieceFor(Bitmap& source, const QRect& from, const QSize& size, uint32_t key) {
+  const QRect piece = from.intersected(QRect(0, 0, source.width, source.height));
+  if (piece.isEmpty() || size.isEmpty()) {
+    return nullptr;
   }
-  QImage keyed(source.width, source.height, QImage::Format_ARGB32);
+  Bitmap::Resampled& cache = ResampledOf(source);
+  for (const Bitmap::KeyedPiece& known : cache.keyed) {
+    if (known.source == piece && known.size == size && known.key == key &&
+        known.generation == source.generation) {
+      return &known.image;
+    }
+  }
+  constexpr size_t kMostPieces = 128;
+  if (cache.keyed.size() >= kMostPieces) {
+    cache.keyed.clear();
+  }
+  QImage keyed(piece.width(), piece.height(), QImage::Format_ARGB32);
   if (keyed.isNull()) {
     return nullptr;
   }
-  for (int y = 0; y < source.height; ++y) {
+  for (int y = 0; y < piece.height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(keyed.scanLine(y));
-    for (int x = 0; x < source.width; ++x) {
-      const uint32_t rgb = source.Get(x, y);
+    for (int x = 0; x < piece.width(); ++x) {
+      const uint32_t rgb = source.Get(piece.x() + x, piece.y() + y);
       row[x] = rgb == key ? 0u : 0xFF000000u | rgb;
     }
   }
-  cache.keyed = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                    .scaled(SizeAt(source, scale), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  cache.keyedScale = scale;
-  cache.key = key;
-  cache.keyedGeneration = source.generation;
-  return cache.keyed.isNull() ? nullptr : &cache.keyed;
+  Bitmap::KeyedPiece made;
+  made.source = piece;
+  made.size = size;
+  made.key = key;
+  made.generation = source.generation;
+  made.image = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (made.image.isNull()) {
+    return nullptr;
+  }
+  cache.keyed.push_back(std::move(made));
+  return &cache.keyed.back().image;
 }
 
 QPainter* PainterOf(HDC hdc) {
