@@ -30,8 +30,10 @@ GlyphFigures MeasureLetters(CKeyboard& kb, const QImage& image, int scale) {
   for (uint16_t id = 0x41; id <= 0x5A; ++id) {
     const RECT r = kb.GetKey(id).rect;
     const int inset = 3;
-    const int left = ScaledLength(r.left + inset, scale), right = ScaledLength(r.right - inset, scale);
-    const int top = ScaledLength(r.top + inset, scale), bottom = ScaledLength(r.bottom - inset, scale);
+    const int left = ScaledLength(r.left + inset, scale),
+              right = ScaledLength(r.right - inset, scale);
+    const int top = ScaledLength(r.top + inset, scale),
+              bottom = ScaledLength(r.bottom - inset, scale);
     for (int y = top; y < bottom; ++y) {
       int run = 0;
       for (int x = left; x < right; ++x) {
@@ -66,8 +68,7 @@ TEST_F(ScaledPaintTest, LabelsAtScale2HaveTwiceTheStrokeAndStaySharp) {
   const QImage two = PaintAllScaled(*kb, 200);
   ASSERT_EQ(two.size(), QSize(960, 360));
   // What stretching the finished 1:1 picture would give, for comparison.
-  const QImage stretched =
-      one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage stretched = one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const GlyphFigures at1 = MeasureLetters(*kb, one, 100);
   const GlyphFigures at2 = MeasureLetters(*kb, two, 200);
   const GlyphFigures blurred = MeasureLetters(*kb, stretched, 200);
