@@ -7,24 +7,23 @@
 #include "input/engine_state.h"
 #include "input/stylus.h"
 #include "keyboard/keyboard.h"
-#include "platform/desktop/clipboard.h"
 #include "platform/desktop/msgbox.h"
-#include "platform/system/clock.h"
-#include "platform/system/reboot.h"
+#include "platform/system/host_services.h"
 #include "settings/globals.h"
 
 namespace {
 
 DWORD ticks = 0;
-DWORD ReadTicks() {
-  return ticks;
-}
-int AnswerNo(const WCHAR*, const WCHAR*, UINT) {
-  return IDNO;
-}
-bool TakeReboot() {
-  return true;
-}
+
+// A host that answers No, takes the reboot, counts its own ticks and has a text on its
+// clipboard.
+struct FuzzHost final : platform::HostServices {
+  bool Reboot() override { return true; }
+  std::optional<DWORD> TickCount() override { return ticks; }
+  std::optional<int> AnswerMessageBox(const WCHAR*, const WCHAR*, UINT) override { return IDNO; }
+  std::optional<std::u16string>* OwnClipboard() override { return &clipboard; }
+  std::optional<std::u16string> clipboard;
+};
 
 class NullCallback final : public IIMCallback {
  public:
@@ -95,10 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static NullCallback host;
   ResetGlobals();
   Globals.GestSensitivity = 15;
-  platform::SetTickSource(ReadTicks);
-  platform::SetMessageBoxAnswerer(AnswerNo);
-  platform::SetRebootHandler(TakeReboot);
-  platform::SetClipboardOverride(u"\u0105\u0104n");
+  static FuzzHost services;
+  static platform::HostServicesScope installed(services);
+  services.clipboard = u"\u0105\u0104n";
   CKeyboard* keyboard = MakeKeyboard();
   TheKeyboard = keyboard;
   ActiveCallback = &host;

@@ -12,10 +12,9 @@
 
 #include "contract/module_exports.h"
 #include "platform/control/sip.h"
-#include "platform/desktop/clipboard.h"
 #include "platform/desktop/metrics.h"
 #include "platform/desktop/msgbox.h"
-#include "platform/system/reboot.h"
+#include "platform/system/host_services.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -39,15 +38,15 @@ class NullCallback final : public IIMCallback {
   }
 };
 
-int AnswerNo(const WCHAR*, const WCHAR*, UINT) {
-  return IDNO;
-}
-bool TakeRequest() {
-  return true;
-}
-bool TakePanelRequest(bool) {
-  return true;
-}
+// A host that answers No and takes the reboot and every panel request, with a text on its
+// own clipboard.
+struct FuzzHost final : platform::HostServices {
+  std::optional<bool> ShowPanel(bool) override { return true; }
+  bool Reboot() override { return true; }
+  std::optional<int> AnswerMessageBox(const WCHAR*, const WCHAR*, UINT) override { return IDNO; }
+  std::optional<std::u16string>* OwnClipboard() override { return &clipboard; }
+  std::optional<std::u16string> clipboard = u"clip";
+};
 
 DllCanUnloadNowFn canUnloadNow = nullptr;
 DllGetClassObjectFn getClassObject = nullptr;
@@ -70,10 +69,8 @@ void PrepareProcess() {
   setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   platform::SetScreenMetricsForTest(480, 640, 26);
-  platform::SetMessageBoxAnswerer(AnswerNo);
-  platform::SetRebootHandler(TakeRequest);
-  platform::SetSipHostHandlers(TakePanelRequest, nullptr);
-  platform::SetClipboardOverride(u"clip");
+  static FuzzHost services;
+  static platform::HostServicesScope installed(services);
   platform::UseVirtualClock(true);
 
   void* module = dlopen(TAVORN_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);

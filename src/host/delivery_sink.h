@@ -1,6 +1,8 @@
 #pragma once
 // Where the keys, characters and texts of the input method end up: one small unit per kind
-// of focused application (X11 through XTest, the text pad), behind this interface.
+// of focused application behind this one interface (XTest into the focused X11 window, the
+// text pad of demos and scripted sessions; a Wayland virtual keyboard next), so that the
+// panel host and the sessions never know which one runs.
 #include <string>
 
 #include "platform/system/types.h"
@@ -18,6 +20,8 @@ class DeliverySink {
   virtual void Text(const std::u16string& text) = 0;
   // The Ctrl+Alt+Delete chord of a soft reset; false when it cannot be given.
   virtual bool SecureAttention() { return false; }
+  // Brings the sink's own window on screen, for a sink that has one (the text pad).
+  virtual void Show() {}
 };
 
 // Key-state bits of a character event.

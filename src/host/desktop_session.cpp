@@ -18,32 +18,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <iostream>
-#include <memory>
 
 #include "contract/module_exports.h"
-#include "host/panel_host.h"
 #include "host/text_pad.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
 #include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
-#include "platform/system/reboot.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_qt.h"
 
 namespace {
 
-PanelHost* activeHost = nullptr;
-DeliverySink* activeSink = nullptr;
-bool firstPaintReported = false;
+constexpr int kLatestTrayStartMs = 1000;
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-bool GiveSecureAttention() {
-  return activeSink != nullptr && activeSink->SecureAttention();
-}
-
-std::function<void()> afterFirstPaint;
+// The signal handler's only way out: the write end of the live QuitSignalPipe.
 volatile int quitSignalFd = -1;
 
 void OnQuitSignal(int) {
@@ -52,32 +43,6 @@ void OnQuitSignal(int) {
     ssize_t ignored = write(quitSignalFd, &byte, 1);
     (void)ignored;
   }
-}
-
-bool reportFirstPaint = false;
-constexpr int kLatestTrayStartMs = 1000;
-
-void StartDeferredWork() {
-  if (!afterFirstPaint)
-    return;
-  auto work = std::move(afterFirstPaint);
-  afterFirstPaint = nullptr;
-  work();
-}
-
-void ReportFirstPaint(HWND hwnd) {
-  if (firstPaintReported || activeHost == nullptr || hwnd != activeHost->KeyboardWindow()) {
-    return;
-  }
-  firstPaintReported = true;
-  QTimer::singleShot(0, [] { StartDeferredWork(); });
-  if (!reportFirstPaint)
-    return;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::fprintf(stderr, "first-paint %lld\n",
-               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-  std::fflush(stderr);
 }
 
 std::u16string CurrentClassId() {
@@ -103,13 +68,162 @@ QIcon TrayIcon() {
   return QIcon(pixmap);
 }
 
+}  // namespace
+
+std::unique_ptr<DeliverySink> OpenDeliverySink(const DesktopOptions& options, std::string* error) {
+  if (options.withPad)
+    return std::make_unique<TextPad>();
+  std::unique_ptr<DeliverySink> sink = XTestSink::Open(error);
+  if (sink == nullptr)
+    *error += " (siphost --pad types into its own text pad)";
+  return sink;
+}
+
+QuitSignalPipe::QuitSignalPipe() {
+  if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    fds_[0] = fds_[1] = -1;
+    return;
+  }
+  quitSignalFd = fds_[1];
+  for (int sig : kQuitSignals)
+    std::signal(sig, OnQuitSignal);
+}
+
+QuitSignalPipe::~QuitSignalPipe() {
+  if (fds_[0] < 0)
+    return;
+  for (int sig : kQuitSignals)
+    std::signal(sig, SIG_DFL);
+  quitSignalFd = -1;
+  for (int fd : fds_)
+    close(fd);
+}
+
+DesktopSession::DesktopSession(const DesktopOptions& options) : options_(options) {}
+
+DesktopSession::~DesktopSession() {
+  Stop();
+}
+
+DesktopSession::StartResult DesktopSession::Start(std::string* error) {
+  listenFd_ = platform::OpenSipHostSocket(error);
+  if (listenFd_ < 0) {
+    std::string reply;
+    const char* request = options_.optionsOnly ? "options" : "show";
+    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
+      std::cerr << "siphost: already running; asked it to " << request << '\n';
+      return StartResult::kHandedOver;
+    }
+    return StartResult::kFailed;
+  }
+  sink_ = OpenDeliverySink(options_, error);
+  if (sink_ == nullptr) {
+    Stop();
+    return StartResult::kFailed;
+  }
+  host_ = std::make_unique<PanelHost>(sink_.get(), nullptr);
+  host_->SetScaleOverride(options_.scale);
+  installed_ = std::make_unique<platform::HostServicesScope>(*this);
+  if (!host_->Start(CurrentClassId(), error)) {
+    Stop();
+    return StartResult::kFailed;
+  }
+  return StartResult::kStarted;
+}
+
+void DesktopSession::Run() {
+  if (options_.optionsOnly) {
+    host_->OpenOptions();
+    return;
+  }
+  DockPanel();
+  sink_->Show();
+  host_->Show();
+  ListenForRequests();
+  // The tray may need the session bus, which can take long to reach: it comes once the
+  // keyboard is on screen.
+  afterFirstPaint_ = [this] { StartTray(); };
+  QTimer::singleShot(kLatestTrayStartMs, [this] { StartDeferredWork(); });
+  QuitSignalPipe quitSignals;
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (quitSignals.ReadEnd() >= 0) {
+    signalNotifier =
+        std::make_unique<QSocketNotifier>(quitSignals.ReadEnd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated,
+                     [] { QCoreApplication::quit(); });
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::exec();
+}
+
+void DesktopSession::Stop() {
+  afterFirstPaint_ = nullptr;
+  requests_.reset();
+  tray_.reset();
+  trayMenu_.reset();
+  if (host_ != nullptr)
+    host_->Stop();
+  installed_.reset();
+  host_.reset();
+  sink_.reset();
+  if (listenFd_ >= 0) {
+    platform::CloseSipHostSocket(listenFd_);
+    listenFd_ = -1;
+  }
+}
+
+void DesktopSession::DockPanel() {
+  QWidget* panel = platform::WindowWidget(host_->Panel());
+  if (panel == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 != nullptr)
+    MarkAsDock(x11->display(), panel->winId());
+}
+
+void DesktopSession::ListenForRequests() {
+  requests_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
+  QObject::connect(requests_.get(), &QSocketNotifier::activated, [this] { OnRequest(); });
+}
+
+void DesktopSession::OnRequest() {
+  int client;
+  std::string request;
+  if (platform::AcceptSipHostRequest(listenFd_, &client, &request))
+    platform::ReplySipHostRequest(client, HandleRequest(request));
+}
+
+std::string DesktopSession::HandleRequest(const std::string& request) {
+  if (request == "show") {
+    host_->Show();
+  } else if (request == "hide") {
+    host_->Hide();
+  } else if (request == "toggle") {
+    host_->Toggle();
+  } else if (request == "options") {
+    host_->OpenOptions();
+  } else if (request == "quit") {
+    QCoreApplication::quit();
+  } else if (request.rfind("locate ", 0) == 0) {
+    return LocateKeyOnScreen(request.substr(7));
+  } else if (request.rfind("select ", 0) == 0) {
+    std::string id = request.substr(7);
+    std::string error;
+    if (!host_->SwitchTo(std::u16string(id.begin(), id.end()), &error))
+      return "error " + error;
+  } else {
+    return "error unknown request";
+  }
+  return "ok";
+}
+
 // "ok X Y": the screen point, in screen pixels at the panel's scale, at the centre of the
 // key (hex id like 0x41) in the current layout, for automation that clicks keys.
-std::string LocateKeyOnScreen(PanelHost& host, const std::string& idText) {
+std::string DesktopSession::LocateKeyOnScreen(const std::string& idText) {
   char* end = nullptr;
   long id = std::strtol(idText.c_str(), &end, 0);
   RECT key;
-  HWND keyboard = host.KeyboardWindow();
+  HWND keyboard = host_->KeyboardWindow();
   if (end == idText.c_str() || *end != 0 || id < 0 || id > 0xFFFF ||
       !platform::LocateKey(int(id), &key) || !IsWindow(keyboard)) {
     return "error no such key in the current layout";
@@ -119,152 +233,75 @@ std::string LocateKeyOnScreen(PanelHost& host, const std::string& idText) {
   return "ok " + std::to_string(centre.x) + " " + std::to_string(centre.y);
 }
 
-std::unique_ptr<QSystemTrayIcon> CreateTray(PanelHost& host, QMenu& menu) {
+void DesktopSession::StartTray() {
   if (!QSystemTrayIcon::isSystemTrayAvailable())
-    return nullptr;
-  menu.addAction(QStringLiteral("Show/Hide"), [&host] { host.Toggle(); });
-  menu.addAction(QStringLiteral("Options"), [&host] { host.OpenOptions(); });
-  menu.addSeparator();
-  menu.addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
-  auto tray = std::make_unique<QSystemTrayIcon>(TrayIcon());
-  tray->setToolTip(QStringLiteral("Tavorn keyboard"));
-  tray->setContextMenu(&menu);
-  QObject::connect(tray.get(), &QSystemTrayIcon::activated,
-                   [&host](QSystemTrayIcon::ActivationReason reason) {
+    return;
+  trayMenu_ = std::make_unique<QMenu>();
+  trayMenu_->addAction(QStringLiteral("Show/Hide"), [this] { host_->Toggle(); });
+  trayMenu_->addAction(QStringLiteral("Options"), [this] { host_->OpenOptions(); });
+  trayMenu_->addSeparator();
+  trayMenu_->addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
+  tray_ = std::make_unique<QSystemTrayIcon>(TrayIcon());
+  tray_->setToolTip(QStringLiteral("Tavorn keyboard"));
+  tray_->setContextMenu(trayMenu_.get());
+  QObject::connect(tray_.get(), &QSystemTrayIcon::activated,
+                   [this](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::Trigger)
-                       host.Toggle();
+                       host_->Toggle();
                    });
-  tray->show();
-  return tray;
+  tray_->show();
 }
 
-std::string HandleRequest(PanelHost& host, const std::string& request) {
-  if (request == "show") {
-    host.Show();
-  } else if (request == "hide") {
-    host.Hide();
-  } else if (request == "toggle") {
-    host.Toggle();
-  } else if (request == "options") {
-    host.OpenOptions();
-  } else if (request == "quit") {
-    QCoreApplication::quit();
-  } else if (request.rfind("locate ", 0) == 0) {
-    return LocateKeyOnScreen(host, request.substr(7));
-  } else if (request.rfind("select ", 0) == 0) {
-    std::string id = request.substr(7);
-    std::string error;
-    if (!host.SwitchTo(std::u16string(id.begin(), id.end()), &error))
-      return "error " + error;
-  } else {
-    return "error unknown request";
-  }
-  return "ok";
+void DesktopSession::StartDeferredWork() {
+  if (!afterFirstPaint_)
+    return;
+  auto work = std::move(afterFirstPaint_);
+  afterFirstPaint_ = nullptr;
+  work();
 }
 
-}  // namespace
+std::optional<bool> DesktopSession::ShowPanel(bool show) {
+  return host_->AnswerShowRequest(show);
+}
+
+std::optional<bool> DesktopSession::SelectInputMethod(const GUID& clsid) {
+  return host_->AnswerSelectRequest(clsid);
+}
+
+bool DesktopSession::Reboot() {
+  return sink_->SecureAttention();
+}
+
+void DesktopSession::WindowPainted(HWND hwnd) {
+  if (firstPaintSeen_ || hwnd != host_->KeyboardWindow())
+    return;
+  firstPaintSeen_ = true;
+  QTimer::singleShot(0, [this] { StartDeferredWork(); });
+  if (options_.reportFirstPaint)
+    ReportFirstPaint();
+}
+
+void DesktopSession::ReportFirstPaint() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first-paint %lld\n",
+               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stderr);
+}
 
 int RunDesktop(const DesktopOptions& options) {
+  DesktopSession session(options);
   std::string error;
-  int listenFd = platform::OpenSipHostSocket(&error);
-  if (listenFd < 0) {
-    std::string reply;
-    const char* request = options.optionsOnly ? "options" : "show";
-    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
-      std::cerr << "siphost: already running; asked it to " << request << '\n';
+  switch (session.Start(&error)) {
+    case DesktopSession::StartResult::kHandedOver:
       return 0;
-    }
-    std::cerr << "siphost: " << error << '\n';
-    return 1;
-  }
-
-  std::unique_ptr<DeliverySink> sink;
-  TextPad* pad = nullptr;
-  if (options.withPad) {
-    auto ownPad = std::make_unique<TextPad>(false);
-    pad = ownPad.get();
-    sink = std::move(ownPad);
-  } else {
-    sink = XTestSink::Open(&error);
-    if (sink == nullptr) {
-      std::cerr << "siphost: " << error << " (siphost --pad types into its own text pad)\n";
-      platform::CloseSipHostSocket(listenFd);
+    case DesktopSession::StartResult::kFailed:
+      std::cerr << "siphost: " << error << '\n';
       return 1;
-    }
+    case DesktopSession::StartResult::kStarted:
+      break;
   }
-
-  PanelHost host(sink.get(), nullptr);
-  host.SetScaleOverride(options.scale);
-  activeHost = &host;
-  activeSink = sink.get();
-  reportFirstPaint = options.reportFirstPaint;
-  platform::SetPaintObserver(ReportFirstPaint);
-  if (!host.Start(CurrentClassId(), &error)) {
-    std::cerr << "siphost: " << error << '\n';
-    platform::CloseSipHostSocket(listenFd);
-    return 1;
-  }
-  host.InstallAsProcessHost();
-  platform::SetRebootHandler(GiveSecureAttention);
-
-  if (options.optionsOnly) {
-    host.OpenOptions();
-  } else {
-    QWidget* panel = platform::WindowWidget(host.Panel());
-    if (panel != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
-      auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-      if (x11 != nullptr)
-        MarkAsDock(x11->display(), panel->winId());
-    }
-    if (pad != nullptr)
-      pad->Show();
-    host.Show();
-
-    QSocketNotifier notifier(listenFd, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&host, listenFd] {
-      int client;
-      std::string request;
-      if (platform::AcceptSipHostRequest(listenFd, &client, &request)) {
-        platform::ReplySipHostRequest(client, HandleRequest(host, request));
-      }
-    });
-
-    // The tray may need the session bus, which can take long to reach: it comes once the
-    // keyboard is on screen.
-    std::unique_ptr<QSystemTrayIcon> tray;
-    QMenu menu;
-    afterFirstPaint = [&] { tray = CreateTray(host, menu); };
-    QTimer::singleShot(kLatestTrayStartMs, [] { StartDeferredWork(); });
-    // Ending on a signal goes through the same clean-up as Quit, so no key the host holds
-    // down through XTest stays pressed on the display, and the socket file goes.
-    int signalPipe[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-      quitSignalFd = signalPipe[1];
-      for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        std::signal(sig, OnQuitSignal);
-      signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-      QObject::connect(signalNotifier.get(), &QSocketNotifier::activated,
-                       [] { QCoreApplication::quit(); });
-    }
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::exec();
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-      std::signal(sig, SIG_DFL);
-    quitSignalFd = -1;
-    signalNotifier.reset();
-    for (int fd : signalPipe) {
-      if (fd >= 0)
-        close(fd);
-    }
-  }
-
-  platform::SetRebootHandler(nullptr);
-  platform::SetPaintObserver(nullptr);
-  afterFirstPaint = nullptr;
-  host.Stop();
-  activeHost = nullptr;
-  activeSink = nullptr;
-  platform::CloseSipHostSocket(listenFd);
+  session.Run();
+  session.Stop();
   return 0;
 }

@@ -10,25 +10,9 @@
 #include "contract/module_exports.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
+#include "platform/system/text.h"
 
 namespace {
-
-std::string Narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::string HexResult(HRESULT hr) {
   char buffer[16];
@@ -51,7 +35,7 @@ std::string RegisteredModulePath(const std::u16string& classId) {
     std::vector<WCHAR> buffer(size / sizeof(WCHAR) + 1, 0);
     if (RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
                          &size) == ERROR_SUCCESS) {
-      path = Narrow(std::u16string(buffer.data()));
+      path = platform::Utf16ToUtf8(buffer.data());
     }
   }
   RegCloseKey(key);
@@ -63,12 +47,12 @@ std::string RegisteredModulePath(const std::u16string& classId) {
 bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error) {
   GUID clsid;
   if (!platform::ParseGuidText(classId, &clsid)) {
-    *error = "not a class id: " + Narrow(classId);
+    *error = "not a class id: " + platform::Utf16ToUtf8(classId);
     return false;
   }
   std::string path = RegisteredModulePath(classId);
   if (path.empty()) {
-    *error = "input method " + Narrow(classId) + " is not registered";
+    *error = "input method " + platform::Utf16ToUtf8(classId) + " is not registered";
     return false;
   }
   // A module stays mapped once loaded: code of it (window procedures, Qt objects of its

@@ -55,24 +55,6 @@ bool RegisterPanelClass() {
   return RegisterClass(&wc) != 0;
 }
 
-PanelHost* processHost = nullptr;
-
-bool ShowRequest(bool show) {
-  if (processHost == nullptr)
-    return false;
-  if (show) {
-    processHost->Show();
-  } else {
-    processHost->Hide();
-  }
-  return true;
-}
-
-bool SelectRequest(const GUID& clsid) {
-  std::string error;
-  return processHost != nullptr && processHost->SwitchTo(platform::GuidText(clsid), &error);
-}
-
 int Height(const RECT& r) {
   return r.bottom - r.top;
 }
@@ -143,16 +125,7 @@ bool PanelHost::Start(const std::u16string& classId, std::string* error) {
   return SelectMethod(classId, error);
 }
 
-void PanelHost::InstallAsProcessHost() {
-  processHost = this;
-  platform::SetSipHostHandlers(ShowRequest, SelectRequest);
-}
-
 void PanelHost::Stop() {
-  if (processHost == this) {
-    platform::SetSipHostHandlers(nullptr, nullptr);
-    processHost = nullptr;
-  }
   DeselectMethod();
   if (panel_ != nullptr) {
     DestroyWindow(panel_);
@@ -232,6 +205,20 @@ void PanelHost::Hide() {
     return;
   loaded_.method->Hiding();
   ShowWindow(panel_, SW_HIDE);
+}
+
+bool PanelHost::AnswerShowRequest(bool show) {
+  if (show) {
+    Show();
+  } else {
+    Hide();
+  }
+  return true;
+}
+
+bool PanelHost::AnswerSelectRequest(const GUID& clsid) {
+  std::string error;
+  return SwitchTo(platform::GuidText(clsid), &error);
 }
 
 void PanelHost::Toggle() {

@@ -39,8 +39,9 @@ class PanelHost final : public IIMCallback {
   void Toggle();
   bool Visible() const;
   void OpenOptions();
-  // Makes SipShowIM and SipSetCurrentIM of this process reach this host (until Stop).
-  void InstallAsProcessHost();
+  // SipShowIM and SipSetCurrentIM of this process, for the session's HostServices.
+  bool AnswerShowRequest(bool show);
+  bool AnswerSelectRequest(const GUID& clsid);
 
   HWND Panel() const { return panel_; }
   // The scale the panel is drawn at: `hundredths` from the command line, or -1 to follow the

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <deque>
 #include <istream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -18,26 +20,21 @@
 #include "host/panel_host.h"
 #include "host/text_pad.h"
 #include "platform/control/sip.h"
-#include "platform/desktop/clipboard.h"
 #include "platform/desktop/datetime.h"
 #include "platform/desktop/metrics.h"
 #include "platform/desktop/msgbox.h"
-#include "platform/system/clock.h"
-#include "platform/system/reboot.h"
+#include "platform/system/host_services.h"
+#include "platform/system/text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_qt.h"
 
 namespace {
 
-std::string Utf8(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), qsizetype(text.size())).toStdString();
-}
-
 // A text in double quotes with \n \r \t \" \\ for those characters.
 std::string Quoted(const std::u16string& text) {
   std::string out = "\"";
-  for (char c : Utf8(text)) {
+  for (char c : platform::Utf16ToUtf8(text)) {
     switch (c) {
       case '\n':
         out += "\\n";
@@ -89,23 +86,7 @@ class Transcript final : public CallbackListener {
   std::ostream& out_;
 };
 
-// Process-wide because the platform seams take plain functions.
-struct SessionSeams {
-  Transcript* transcript = nullptr;
-  std::deque<int> answers;
-  QDateTime clockBase;  // local time at clockBaseMs on the virtual clock
-  uint32_t clockBaseMs = 0;
-};
-SessionSeams seams;
-
-DWORD VirtualTick() {
-  return platform::VirtualClockNow();
-}
-
-void FollowClock(uint32_t nowMs) {
-  if (!seams.clockBase.isValid())
-    return;
-  QDateTime t = seams.clockBase.addMSecs(qint64(uint32_t(nowMs - seams.clockBaseMs)));
+SYSTEMTIME SystemTime(const QDateTime& t) {
   SYSTEMTIME st{};
   st.wYear = WORD(t.date().year());
   st.wMonth = WORD(t.date().month());
@@ -115,7 +96,7 @@ void FollowClock(uint32_t nowMs) {
   st.wMinute = WORD(t.time().minute());
   st.wSecond = WORD(t.time().second());
   st.wMilliseconds = WORD(t.time().msec());
-  platform::SetLocalTimeOverride(&st);
+  return st;
 }
 
 const char* AnswerName(int answer) {
@@ -129,31 +110,6 @@ const char* AnswerName(int answer) {
     default:
       return "cancel";
   }
-}
-
-int AnswerBox(const WCHAR* text, const WCHAR* /*caption*/, UINT type) {
-  UINT buttons = type & MB_BUTTON_MASK;
-  int answer;
-  if (!seams.answers.empty()) {
-    answer = seams.answers.front();
-    seams.answers.pop_front();
-  } else {
-    // Nobody answered: the box is closed, as Escape would.
-    answer = buttons == MB_YESNOCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
-  }
-  if (buttons == MB_YESNO && answer == IDCANCEL)
-    answer = IDNO;
-  if (buttons != MB_YESNO && buttons != MB_YESNOCANCEL)
-    answer = IDOK;
-  if (seams.transcript != nullptr) {
-    std::u16string body = text != nullptr ? std::u16string(text) : std::u16string();
-    seams.transcript->Line("BOX " + Quoted(body) + " " + AnswerName(answer));
-  }
-  return answer;
-}
-
-bool AcceptReboot() {
-  return true;
 }
 
 // One script line split into words; a word in double quotes may hold spaces and escapes.
@@ -241,13 +197,23 @@ bool ParseInt(const std::string& text, long min, long max, long* value) {
   return true;
 }
 
-class Session {
+// The session and the services it gives the platform while it runs: the panel, a virtual
+// clock with a local time that runs with it, answers for message boxes, a clipboard of its
+// own, the screen it was given, and a reboot request that is taken.
+class ScriptSession final : public platform::HostServices {
  public:
-  Session(std::ostream& out, std::ostream& err, const std::string& source, int scale)
-      : transcript_(out), err_(err), source_(source), pad_(true), host_(&pad_, &transcript_) {
-    host_.SetScaleOverride(scale);
+  ScriptSession(const ScriptOptions& options, std::ostream& out)
+      : screen_{options.screenWidth, options.screenHeight, options.menuBarHeight},
+        transcript_(out),
+        host_(&pad_, &transcript_) {
+    host_.SetScaleOverride(options.scale);
     host_.SetScreenSource(ScriptScreen);
+    installed_ = std::make_unique<platform::HostServicesScope>(*this);
+    platform::UseVirtualClock(true);
+    // A clock far from 0, so differences taken before the first timer never look negative.
+    platform::SetVirtualClockNow(100000);
   }
+  ~ScriptSession() override { Stop(); }
 
   bool Start(std::string* error) {
     std::u16string classId = platform::CurrentInputMethodText();
@@ -255,7 +221,6 @@ class Session {
       classId = kTavornClassIdText;
     if (!host_.Start(classId, error))
       return false;
-    host_.InstallAsProcessHost();
     // The pad fills the screen as a handheld's application does; the panel docks over it.
     pad_.ShowOver(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     host_.Show();
@@ -263,7 +228,27 @@ class Session {
     return true;
   }
 
-  void Stop() { host_.Stop(); }
+  void Stop() {
+    host_.Stop();
+    installed_.reset();
+  }
+
+  std::optional<bool> ShowPanel(bool show) override { return host_.AnswerShowRequest(show); }
+  std::optional<bool> SelectInputMethod(const GUID& clsid) override {
+    return host_.AnswerSelectRequest(clsid);
+  }
+  bool Reboot() override { return true; }
+  std::optional<DWORD> TickCount() override { return platform::VirtualClockNow(); }
+  bool LocalTime(SYSTEMTIME* time) override {
+    if (!clockBase_.isValid())
+      return false;
+    uint32_t sinceBase = platform::VirtualClockNow() - clockBaseMs_;
+    *time = SystemTime(clockBase_.addMSecs(qint64(sinceBase)));
+    return true;
+  }
+  std::optional<int> AnswerMessageBox(const WCHAR* text, const WCHAR* caption, UINT type) override;
+  std::optional<std::u16string>* OwnClipboard() override { return &clipboard_; }
+  std::optional<platform::ScreenSize> Screen() override { return screen_; }
 
   // Runs one line; false with *error for a bad line.
   bool Run(const std::string& line, std::string* error) {
@@ -320,7 +305,8 @@ class Session {
         return false;
       }
       QString text = QString::fromStdString(w.items[1]);
-      platform::SetClipboardOverride(reinterpret_cast<const WCHAR*>(text.utf16()));
+      clipboard_ =
+          std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
     } else if (command == "answer") {
       if (!want(1, "answer yes|no|cancel"))
         return false;
@@ -329,7 +315,7 @@ class Session {
         *error = "answer must be yes, no or cancel";
         return false;
       }
-      seams.answers.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : IDCANCEL);
+      answers_.push_back(a == "yes" ? IDYES : a == "no" ? IDNO : IDCANCEL);
     } else if (command == "show" || command == "hide") {
       if (!want(0, command.c_str()))
         return false;
@@ -354,8 +340,6 @@ class Session {
     }
     return ok;
   }
-
-  Transcript& transcript() { return transcript_; }
 
  private:
   bool Stylus(const std::string& command, int x, int y, std::string* error) {
@@ -404,9 +388,8 @@ class Session {
       *error = "clock takes a date and time like 2024-03-05 14:07:00";
       return false;
     }
-    seams.clockBase = t;
-    seams.clockBaseMs = platform::VirtualClockNow();
-    FollowClock(seams.clockBaseMs);
+    clockBase_ = t;
+    clockBaseMs_ = platform::VirtualClockNow();
     return true;
   }
 
@@ -420,30 +403,42 @@ class Session {
     return true;
   }
 
+  platform::ScreenSize screen_;
   Transcript transcript_;
-  std::ostream& err_;
-  std::string source_;
   TextPad pad_;
   PanelHost host_;
+  std::unique_ptr<platform::HostServicesScope> installed_;
+  std::deque<int> answers_;
+  std::optional<std::u16string> clipboard_;  // no text until the script puts one there
+  QDateTime clockBase_;                      // local time at clockBaseMs_ on the virtual clock
+  uint32_t clockBaseMs_ = 0;
 };
+
+std::optional<int> ScriptSession::AnswerMessageBox(const WCHAR* text, const WCHAR* /*caption*/,
+                                                   UINT type) {
+  UINT buttons = type & MB_BUTTON_MASK;
+  int answer;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  } else {
+    // Nobody answered: the box is closed, as Escape would.
+    answer = buttons == MB_YESNOCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
+  }
+  if (buttons == MB_YESNO && answer == IDCANCEL)
+    answer = IDNO;
+  if (buttons != MB_YESNO && buttons != MB_YESNOCANCEL)
+    answer = IDOK;
+  std::u16string body = text != nullptr ? std::u16string(text) : std::u16string();
+  transcript_.Line("BOX " + Quoted(body) + " " + AnswerName(answer));
+  return answer;
+}
 
 }  // namespace
 
 int RunScript(std::istream& in, const std::string& source, const ScriptOptions& options,
               std::ostream& out, std::ostream& err) {
-  platform::SetScreenMetricsForTest(options.screenWidth, options.screenHeight,
-                                    options.menuBarHeight);
-  platform::UseVirtualClock(true);
-  // A clock far from 0, so differences taken before the first timer never look negative.
-  platform::SetVirtualClockNow(100000);
-  platform::SetTickSource(VirtualTick);
-  platform::SetVirtualClockListener(FollowClock);
-  platform::SetMessageBoxAnswerer(AnswerBox);
-  platform::SetClipboardOverride(nullptr);
-  platform::SetRebootHandler(AcceptReboot);
-
-  Session session(out, err, source, options.scale);
-  seams.transcript = &session.transcript();
+  ScriptSession session(options, out);
   int status = 0;
   std::string error;
   if (!session.Start(&error)) {
@@ -458,10 +453,5 @@ int RunScript(std::istream& in, const std::string& source, const ScriptOptions& 
     }
   }
   session.Stop();
-  seams.transcript = nullptr;
-  platform::SetMessageBoxAnswerer(nullptr);
-  platform::SetRebootHandler(nullptr);
-  platform::SetTickSource(nullptr);
-  platform::SetVirtualClockListener(nullptr);
   return status;
 }

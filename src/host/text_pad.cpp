@@ -1,15 +1,12 @@
 // Editing the text pad from the input method's keys, characters and texts.
 #include "host/text_pad.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
 #include "platform/desktop/clipboard.h"
 
-TextPad::TextPad(bool privateClipboard)
-    : editor_(std::make_unique<QPlainTextEdit>()), privateClipboard_(privateClipboard) {
+TextPad::TextPad() : editor_(std::make_unique<QPlainTextEdit>()) {
   editor_->setWindowTitle(QStringLiteral("Tavorn text pad"));
   editor_->resize(480, 320);
 }
@@ -40,11 +37,8 @@ void TextPad::Copy(bool cut) {
     return;
   // QTextCursor marks paragraph ends with U+2029; the clipboard carries line feeds.
   QString text = cursor.selectedText().replace(QChar(0x2029), QChar('\n'));
-  if (privateClipboard_) {
-    platform::SetClipboardOverride(reinterpret_cast<const WCHAR*>(text.utf16()));
-  } else {
-    QGuiApplication::clipboard()->setText(text);
-  }
+  platform::WriteClipboardText(
+      std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
   if (cut) {
     cursor.removeSelectedText();
     editor_->setTextCursor(cursor);

@@ -10,12 +10,12 @@ class QPlainTextEdit;
 
 class TextPad final : public DeliverySink {
  public:
-  // With `privateClipboard` copies stay in this process (scripted sessions); otherwise they
-  // go to the desktop's clipboard. Pasting reads the platform clipboard either way.
-  explicit TextPad(bool privateClipboard);
+  // Copies and pastes go through the platform clipboard: the desktop's, or the host's own
+  // in a scripted session.
+  TextPad();
   ~TextPad() override;
 
-  void Show();
+  void Show() override;
   // Shows the pad over `area` of the screen (x, y, width, height).
   void ShowOver(int x, int y, int width, int height);
   QString Text() const;
@@ -32,7 +32,6 @@ class TextPad final : public DeliverySink {
   void Paste();
 
   std::unique_ptr<QPlainTextEdit> editor_;
-  bool privateClipboard_;
   bool shift_ = false;
   bool ctrl_ = false;
   bool alt_ = false;

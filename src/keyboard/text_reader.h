@@ -25,7 +25,6 @@ class TextReader {
   const char16_t* NextWideLine();
 
   bool IsWide() const { return wide_; }
-  uint32_t Size() const { return size_; }
   uint32_t Length() const { return length_; }
   void Close();
 

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QString>
 #include <cerrno>
 
 #include "platform/system/files.h"
 #include "platform/system/module.h"
+#include "platform/system/text.h"
 #include "settings/globals.h"
 
 namespace {
@@ -17,10 +17,6 @@ constexpr char16_t kEntryName[] = u"sipboot.desktop";
 constexpr char16_t kLauncherName[] = u"sipboot";
 constexpr mode_t kEntryMode = 0644;
 constexpr unsigned kFolderMode = 0700;
-
-std::string Utf8(const std::u16string& text) {
-  return QString::fromStdU16String(text).toStdString();
-}
 
 bool EntryExists(const std::string& path) {
   struct stat info;
@@ -129,13 +125,14 @@ void UpdateStartupShortcut() {
   if (path16.empty()) {
     return;
   }
-  const std::string path = Utf8(path16);
+  const std::string path = platform::Utf16ToUtf8(path16);
   const bool exists = EntryExists(path);
   if (Globals.StartUp != 0 && !exists) {
     // Unlike a handheld's start-up folder, the autostart folder may not exist yet.
     const std::u16string folder = platform::PathFolder(path16.c_str());
     if (platform::CreateFolders(folder.c_str(), kFolderMode)) {
-      CreateEntry(Utf8(folder), path, StartupEntryText(Utf8(LauncherPath())));
+      CreateEntry(platform::Utf16ToUtf8(folder), path,
+                  StartupEntryText(platform::Utf16ToUtf8(LauncherPath())));
     }
   } else if (Globals.StartUp == 0 && exists) {
     ::unlink(path.c_str());

@@ -2,12 +2,19 @@
 // how GetInfo and SetImInfo size it, and what the host does with each callback call.
 #include "host/panel_host.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "contract/module_exports.h"
+#include "host/module_loader.h"
 #include "platform/desktop/metrics.h"
+#include "platform/registry/registry.h"
 #include "platform/system/sysstring.h"
+#include "platform/system/text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_qt.h"
 #include "session_fixture.h"
@@ -157,6 +164,45 @@ TEST_F(PanelHostTest, SwitchingToAnUnregisteredMethodKeepsTheCurrentOne) {
   EXPECT_FALSE(host.SwitchTo(u"not a class id", &error));
   host.Stop();
   EXPECT_EQ(host.Panel(), nullptr);
+}
+
+// The module path is UTF-16 in the registry and UTF-8 for dlopen: a folder named with a
+// character beyond U+FFFF (a surrogate pair in UTF-16) must reach the file system as that
+// one character.
+TEST_F(PanelHostTest, AModuleInAFolderNamedBeyondTheBasicPlaneLoads) {
+  const std::u16string keyName =
+      u"CLSID\\" + std::u16string(kTavornClassIdText) + u"\\InProcServer32";
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  std::vector<WCHAR> built(4096, 0);
+  DWORD type = REG_NONE;
+  DWORD size = DWORD(built.size() * sizeof(WCHAR)) - 2;
+  ASSERT_EQ(
+      RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(built.data()), &size),
+      ERROR_SUCCESS);
+  const std::string folder = ::testing::TempDir() + "module-\xF0\x9F\x98\x80";  // U+1F600
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string link = folder + "/libtavorn.so";
+  ASSERT_EQ(symlink(platform::Utf16ToUtf8(built.data()).c_str(), link.c_str()), 0);
+  const std::u16string linkText = platform::Utf8ToUtf16(link.c_str());
+  ASSERT_NE(linkText.find(u"\U0001F600"), std::u16string::npos);
+  auto setPath = [&](const WCHAR* path) {
+    return RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                          DWORD((std::char_traits<char16_t>::length(path) + 1) * 2));
+  };
+  ASSERT_EQ(setPath(linkText.c_str()), ERROR_SUCCESS);
+
+  LoadedInputMethod loaded;
+  std::string error;
+  const bool ok = LoadInputMethod(kTavornClassIdText, &loaded, &error);
+  setPath(built.data());
+  RegCloseKey(key);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(loaded.path, link);
+  UnloadInputMethod(&loaded);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ TEST_F(ScaledPanelTest, StrokesAreMeasuredInKeyboardPixels) {
     const char* name;
     int dx, dy;
   };
-  const Case cases[] = {{"right: Space", 20, 0},   {"left: Backspace", -20, 0},
-                        {"down: Enter", 0, 20},    {"up: shifted", 0, -20},
+  const Case cases[] = {{"right: Space", 20, 0},      {"left: Backspace", -20, 0},
+                        {"down: Enter", 0, 20},       {"up: shifted", 0, -20},
                         {"up-right: AltGr", 20, -20}, {"short: the key", 14, 0},
                         {"too long: nothing", 300, 0}};
   std::vector<std::string> at[2];
@@ -169,11 +169,11 @@ TEST_F(ScaledPanelTest, AutomaticScaleSpansTheScreenAndSettingsOverrideIt) {
     int expected;
   };
   const Case cases[] = {
-      {720, 0, -1, -1, 150},    // no physical size: spans the width
-      {1080, 0, 0, -1, 225},    // 0 stored: automatic
-      {1080, 0, 150, -1, 150},  // the setting
-      {1080, 0, 150, 300, 300}, // the command line over the setting
-      {1080, 0, 7, -1, 225},    // a stored value out of range counts as automatic
+      {720, 0, -1, -1, 150},     // no physical size: spans the width
+      {1080, 0, 0, -1, 225},     // 0 stored: automatic
+      {1080, 0, 150, -1, 150},   // the setting
+      {1080, 0, 150, 300, 300},  // the command line over the setting
+      {1080, 0, 7, -1, 225},     // a stored value out of range counts as automatic
   };
   for (const Case& c : cases) {
     DeleteKeyTree(u"HKLM", u"SOFTWARE\\TAVORN");
@@ -198,11 +198,11 @@ TEST(PanelScale, AutomaticScaleKeepsKeysBetween6And12Millimetres) {
   };
   // A key 32 keyboard pixels tall on a 480-pixel panel.
   const Case cases[] = {
-      {{720, 1440, 0, 0}, 150},          // no size known: the width
-      {{720, 1440, 67.7, 135.4}, 150},   // a 270 dpi phone: keys of 4.5 mm, the width wins
-      {{1920, 1080, 527, 296}, 136},     // a 24" desktop: keys at most 12 mm
-      {{3840, 2160, 344, 194}, 418},     // a 15" 4K laptop: 12 mm = 134 px
-      {{300, 600, 20, 40}, 62},          // a tiny watch: the width wins over 6 mm
+      {{720, 1440, 0, 0}, 150},         // no size known: the width
+      {{720, 1440, 67.7, 135.4}, 150},  // a 270 dpi phone: keys of 4.5 mm, the width wins
+      {{1920, 1080, 527, 296}, 136},    // a 24" desktop: keys at most 12 mm
+      {{3840, 2160, 344, 194}, 418},    // a 15" 4K laptop: 12 mm = 134 px
+      {{300, 600, 20, 40}, 62},         // a tiny watch: the width wins over 6 mm
   };
   for (const Case& c : cases)
     EXPECT_EQ(AutomaticScale(c.screen, 480, 32), c.expected) << c.screen.widthPixels;

@@ -6,6 +6,7 @@
 #include "host/text_pad.h"
 #include "host/vk_keysyms.h"
 #include "platform/desktop/clipboard.h"
+#include "platform/system/host_services.h"
 
 namespace {
 
@@ -26,7 +27,13 @@ class TextPadTest : public ::testing::Test {
     pad.Character(0x41, 0x80, ch);
     pad.Character(0x41, 0x10040, ch);
   }
-  TextPad pad{true};
+  // Copies stay in the test, as in a scripted session.
+  struct PrivateClipboard final : platform::HostServices {
+    std::optional<std::u16string>* OwnClipboard() override { return &text; }
+    std::optional<std::u16string> text;
+  } clipboard;
+  platform::HostServicesScope installed{clipboard};
+  TextPad pad;
 };
 
 TEST_F(TextPadTest, CharactersTextsAndEditingKeys) {

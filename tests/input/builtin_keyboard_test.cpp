@@ -16,15 +16,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::vector<bool> shows;
 // Any distinct handle names the module that holds the built-in definitions.
 int moduleTag = 0;
 const HMODULE kTestModule = reinterpret_cast<HMODULE>(&moduleTag);
-bool RecordShow(bool show) {
-  shows.push_back(show);
-  return true;
-}
-
 // The fixture's hand-made keyboard is replaced by the built-in one of the screen class.
 class BuiltInKeyboardTest : public InputTest {
  protected:
@@ -36,11 +30,9 @@ class BuiltInKeyboardTest : public InputTest {
     keyboard->fnRowVisible = 1;
     keyboard->installDir = u"";
     keyboard->Init();
-    shows.clear();
-    platform::SetSipHostHandlers(RecordShow, nullptr);
+    services.hasPanel = true;
   }
   void TearDown() override {
-    platform::SetSipHostHandlers(nullptr, nullptr);
     platform::UnregisterModuleResources(kTestModule);
     InputTest::TearDown();
   }
@@ -64,7 +56,7 @@ TEST_F(BuiltInKeyboardTest, FnRSwitchesTheScreenClassAndAsksTheHostToResize) {
   Tap(0x52);
   EXPECT_EQ(keyboard->hiRes, 0);
   EXPECT_LT(keyboard->width, wideWidth);
-  EXPECT_EQ(shows, (std::vector<bool>{false, true}));
+  EXPECT_EQ(services.panelRequests, (std::vector<bool>{false, true}));
   EXPECT_FALSE(keyboard->IsKeyLatched(ID_FN));
 }
 

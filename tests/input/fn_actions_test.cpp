@@ -29,7 +29,7 @@ class FnActionTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    platform::SetLocalTimeOverride(&kFixedTime);
+    services.localTime = kFixedTime;
   }
   void FnTap(uint16_t id) {
     Tap(ID_FN);
@@ -85,7 +85,7 @@ TEST_F(FnActionTest, FnWithAKeyWithoutActionOnlyReleasesFn) {
 }
 
 TEST_F(FnActionTest, FnTextFromAClipboardOfTwoLinesKeepsTheCarriageReturn) {
-  platform::SetClipboardOverride(u"first\r\nsecond");
+  SetClipboard(u"first\r\nsecond");
   Tap(VK_CONTROL);
   Answer(IDYES);
   FnTap(VK_F1 + 4);
@@ -111,7 +111,7 @@ TEST_F(FnActionTest, FnTextAnsweredNoIsClearedAndCancelKeepsIt) {
 }
 
 TEST_F(FnActionTest, CustomAltFromTheClipboard) {
-  platform::SetClipboardOverride(u"\u0119\u0118n");
+  SetClipboard(u"\u0119\u0118n");
   Tap(ID_FN);
   Tap(ID_ALTGR);
   Tap(0x45);
@@ -126,14 +126,14 @@ TEST_F(FnActionTest, CustomAltFromTheClipboard) {
 
 TEST_F(FnActionTest, CustomAltOneCharacterKeepsTheShiftedOneAndAnEmptyClipboardChangesNothing) {
   keyboard->customAlt[0x45] = CustomAltEntry{0x0105, 0x0104, 3};
-  platform::SetClipboardOverride(u"x");
+  SetClipboard(u"x");
   Tap(ID_FN);
   Tap(ID_ALTGR);
   Tap(0x45);
   EXPECT_EQ(keyboard->customAlt[0x45].alt, u'x');
   EXPECT_EQ(keyboard->customAlt[0x45].altShifted, 0x0104);
   EXPECT_EQ(keyboard->customAlt[0x45].flags, 3);
-  platform::SetClipboardOverride(nullptr);
+  SetClipboard(nullptr);
   Tap(ID_FN);
   Tap(ID_ALTGR);
   Tap(0x45);
@@ -155,7 +155,7 @@ TEST_F(FnActionTest, FnCtrlAltGrClearsTheCustomAltEntry) {
 
 // With Ctrl the custom text key assigns its text instead of typing it.
 TEST_F(FnActionTest, CustomTextKeyWithCtrlAssignsFromTheClipboard) {
-  platform::SetClipboardOverride(u"a\nb");
+  SetClipboard(u"a\nb");
   keyboard->textPage = 1;
   Tap(VK_CONTROL);
   Answer(IDYES);

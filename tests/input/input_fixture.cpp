@@ -6,11 +6,7 @@
 
 #include "input/key_delivery.h"
 #include "input/stylus.h"
-#include "platform/desktop/beep.h"
-#include "platform/desktop/clipboard.h"
 #include "platform/desktop/msgbox.h"
-#include "platform/system/clock.h"
-#include "platform/system/reboot.h"
 #include "platform/system/sysstring.h"
 #include "platform/system/text.h"
 #include "settings/globals.h"
@@ -26,18 +22,6 @@ namespace {
 
 InputTest* current = nullptr;
 RecordingCallback* recorder = nullptr;
-
-DWORD ReadFakeTicks() {
-  return FakeTicks;
-}
-void RecordBeep(UINT type) {
-  ++BeepCount;
-  Beeps.push_back(type);
-}
-bool RecordReboot() {
-  ++RebootRequests;
-  return true;
-}
 
 std::string Hex(unsigned value, int digits) {
   char buffer[16];
@@ -134,7 +118,38 @@ void BuildTestKeyboard(CKeyboard& keyboard) {
   keyboard.BuildKeyTable(u"BuildTestKeyboard - Layout: %d  KeyCount: %d");
 }
 
-int AnswerFromQueue(const WCHAR* text, const WCHAR*, UINT) {
+}  // namespace
+
+bool FixtureServices::Reboot() {
+  ++RebootRequests;
+  return true;
+}
+
+std::optional<DWORD> FixtureServices::TickCount() {
+  return FakeTicks;
+}
+
+bool FixtureServices::LocalTime(SYSTEMTIME* time) {
+  if (!localTime)
+    return false;
+  *time = *localTime;
+  return true;
+}
+
+std::optional<bool> FixtureServices::ShowPanel(bool show) {
+  if (!hasPanel)
+    return std::nullopt;
+  panelRequests.push_back(show);
+  return true;
+}
+
+bool FixtureServices::Beep(UINT type) {
+  ++BeepCount;
+  Beeps.push_back(type);
+  return true;
+}
+
+std::optional<int> FixtureServices::AnswerMessageBox(const WCHAR* text, const WCHAR*, UINT) {
   if (recorder != nullptr) {
     recorder->lines.push_back(BOX(text));
   }
@@ -147,7 +162,10 @@ int AnswerFromQueue(const WCHAR* text, const WCHAR*, UINT) {
   return answer;
 }
 
-}  // namespace
+void InputTest::SetClipboard(const char16_t* text) {
+  services.clipboard =
+      text != nullptr ? std::optional<std::u16string>(text) : std::optional<std::u16string>();
+}
 
 std::string Utf8(const std::u16string& text) {
   return platform::Utf16ToUtf8(text.c_str(), text.size());
@@ -218,22 +236,13 @@ void InputTest::SetUp() {
   BeepCount = 0;
   Beeps.clear();
   RebootRequests = 0;
-  platform::SetTickSource(ReadFakeTicks);
-  platform::SetBeepRecorder(RecordBeep);
-  platform::SetRebootHandler(RecordReboot);
-  platform::SetMessageBoxAnswerer(AnswerFromQueue);
-  platform::SetClipboardOverride(nullptr);
+  installed = std::make_unique<platform::HostServicesScope>(services);
   platform::SetFormatLocale("en_US");
 }
 
 void InputTest::TearDown() {
   EXPECT_TRUE(answers.empty()) << "message box answers left over";
-  platform::SetTickSource(nullptr);
-  platform::SetBeepRecorder(nullptr);
-  platform::SetRebootHandler(nullptr);
-  platform::SetMessageBoxAnswerer(nullptr);
-  platform::ClearClipboardOverride();
-  platform::SetLocalTimeOverride(nullptr);
+  installed.reset();
   platform::SetFormatLocale(nullptr);
   TheKeyboard = nullptr;
   ActiveCallback = nullptr;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "input/engine_state.h"
 #include "keyboard/keyboard.h"
 #include "platform/desktop/datetime.h"
+#include "platform/system/host_services.h"
 
 namespace tavorn_test {
 
@@ -54,6 +57,26 @@ struct TestKey {
   uint16_t defFlags = 0;
 };
 
+// What the host would give the engine, under the test's control: the clock (FakeTicks),
+// the message box answers (InputTest::answers, each box written into the transcript), the
+// beeps, the reboot request, a private clipboard, when set a fixed local time, and when
+// asked for a panel that records its show requests.
+class FixtureServices final : public platform::HostServices {
+ public:
+  bool Reboot() override;
+  std::optional<DWORD> TickCount() override;
+  bool LocalTime(SYSTEMTIME* time) override;
+  std::optional<int> AnswerMessageBox(const WCHAR* text, const WCHAR* caption, UINT type) override;
+  std::optional<std::u16string>* OwnClipboard() override { return &clipboard; }
+  bool Beep(UINT type) override;
+  std::optional<bool> ShowPanel(bool show) override;
+
+  std::optional<std::u16string> clipboard;  // starts with no text
+  std::optional<SYSTEMTIME> localTime;      // nullopt: the real clock
+  bool hasPanel = false;                    // SipShowIM reaches panelRequests
+  std::vector<bool> panelRequests;
+};
+
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -68,11 +91,15 @@ class InputTest : public ::testing::Test {
   void Hold(DWORD ms);
   void AdvanceClock(DWORD ms);
   void Answer(int button) { answers.push_back(button); }
+  // The clipboard's text (nullptr: no text at all).
+  void SetClipboard(const char16_t* text);
   std::vector<std::string> Take();
 
   CKeyboard* keyboard = nullptr;
   RecordingCallback host;
   std::string tempDir;
+  FixtureServices services;
+  std::unique_ptr<platform::HostServicesScope> installed;
 
  public:
   // Answers for the message boxes still to come, in order.

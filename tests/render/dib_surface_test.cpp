@@ -5,30 +5,31 @@
 #include <QFile>
 
 #include "platform/desktop/metrics.h"
-#include "platform/gdi/gdi_screen.h"
+#include "platform/system/host_services.h"
 #include "render_fixture.h"
 
 namespace {
 
 // The screen's pixel at (x, y) is RGB(x % 256, y % 256, 7).
-bool CodedScreen(int x, int y, int width, int height, uint32_t* pixels) {
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) {
-      pixels[row * width + col] =
-          uint32_t((x + col) % 256) << 16 | uint32_t((y + row) % 256) << 8 | 7;
+// A screen whose every pixel tells where it is.
+struct CodedScreen final : platform::HostServices {
+  std::optional<bool> GrabScreen(int x, int y, int width, int height, uint32_t* pixels) override {
+    for (int row = 0; row < height; ++row) {
+      for (int col = 0; col < width; ++col) {
+        pixels[row * width + col] =
+            uint32_t((x + col) % 256) << 16 | uint32_t((y + row) % 256) << 8 | 7;
+      }
     }
+    return true;
   }
-  return true;
-}
+};
 
 class DibSurfaceTest : public testing::Test {
  protected:
-  void SetUp() override { platform::SetScreenGrabber(CodedScreen); }
-  void TearDown() override {
-    platform::SetScreenGrabber(nullptr);
-    platform::ClearMetricsForTest();
-  }
+  void TearDown() override { platform::ClearMetricsForTest(); }
   QString PathOf(const char* name) const { return QDir(dir_.path()).filePath(name); }
+  CodedScreen screen_;
+  platform::HostServicesScope installed_{screen_};
   QTemporaryDir dir_;
 };
 

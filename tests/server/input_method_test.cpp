@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/imagelist_qt.h"
 #include "platform/registry/registry.h"
+#include "platform/system/host_services.h"
 #include "platform/system/module.h"
 #include "platform/system/text.h"
 #include "platform/window/window.h"
@@ -404,12 +406,14 @@ TEST_F(InputMethodTest, PaintDrawsTheKeyboardAndLogsEveryStep) {
   }
 }
 
-std::vector<bool> panelRequests;  // SipShowIM as the in-process host saw it
-
-bool RecordPanelRequest(bool show) {
-  panelRequests.push_back(show);
-  return true;
-}
+// SipShowIM as the in-process host sees it.
+struct RecordingPanel final : platform::HostServices {
+  std::optional<bool> ShowPanel(bool show) override {
+    requests.push_back(show);
+    return true;
+  }
+  std::vector<bool> requests;
+};
 
 TEST_F(InputMethodTest, UserOptionsDlgRunsTheDialogThenHidesAndShowsThePanel) {
   static int argc = 1;
@@ -419,8 +423,9 @@ TEST_F(InputMethodTest, UserOptionsDlgRunsTheDialogThenHidesAndShowsThePanel) {
     new QApplication(argc, argv);
   }
   SelectPanel();
-  panelRequests.clear();
-  platform::SetSipHostHandlers(RecordPanelRequest, nullptr);
+  RecordingPanel host;
+  std::vector<bool>& panelRequests = host.requests;
+  auto installed = std::make_unique<platform::HostServicesScope>(host);
   // Cancels the dialog as soon as it is up, as a user would.
   bool dialogSeen = false;
   size_t requestsWhileOpen = 0;
@@ -435,7 +440,7 @@ TEST_F(InputMethodTest, UserOptionsDlgRunsTheDialogThenHidesAndShowsThePanel) {
   closer.start(10);
   EXPECT_EQ(inputMethod->UserOptionsDlg(panel), S_OK);
   closer.stop();
-  platform::SetSipHostHandlers(nullptr, nullptr);
+  installed.reset();
   EXPECT_TRUE(dialogSeen);
   // After the dialog: hidden, then shown again, so that Showing applies what it stored.
   ASSERT_EQ(panelRequests.size(), requestsWhileOpen + 2);

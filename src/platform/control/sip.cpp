@@ -4,41 +4,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/hex.h"
 #include "contract/sip_interface.h"
 #include "platform/control/sip_socket.h"
 #include "platform/registry/registry.h"
+#include "platform/system/host_services.h"
+#include "platform/system/text.h"
 
 namespace platform {
 namespace {
 
-SipShowHandler showHandler = nullptr;
-SipSelectHandler selectHandler = nullptr;
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9')
-    return c - u'0';
-  if (c >= u'a' && c <= u'f')
-    return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F')
-    return c - u'A' + 10;
-  return -1;
-}
-
 // Reads `digits` hex digits at `pos`; false on any other character.
-bool ReadHex(const std::u16string& text, size_t pos, int digits, uint32_t* value) {
-  uint32_t v = 0;
-  for (int i = 0; i < digits; ++i) {
-    int d = HexDigit(text[pos + i]);
-    if (d < 0)
-      return false;
-    v = (v << 4) | uint32_t(d);
-  }
-  *value = v;
-  return true;
-}
-
-std::string Narrow(const std::u16string& ascii) {
-  return std::string(ascii.begin(), ascii.end());
+bool ReadHex(const std::u16string& text, size_t pos, size_t digits, uint32_t* value) {
+  return ParseHex(std::u16string_view(text).substr(pos, digits), value);
 }
 
 }  // namespace
@@ -109,17 +87,14 @@ bool WriteCurrentInputMethod(const GUID& clsid) {
   return result == ERROR_SUCCESS;
 }
 
-void SetSipHostHandlers(SipShowHandler show, SipSelectHandler select) {
-  showHandler = show;
-  selectHandler = select;
-}
-
 }  // namespace platform
 
 BOOL SipShowIM(DWORD flags) {
   bool show = (flags & 1) != 0;
-  if (platform::showHandler != nullptr)
-    return platform::showHandler(show) ? TRUE : FALSE;
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<bool> taken = host->ShowPanel(show))
+      return *taken ? TRUE : FALSE;
+  }
   std::string reply;
   return platform::SendSipHostRequest(show ? "show" : "hide", &reply) ==
                  platform::SipRequestResult::kDone
@@ -130,12 +105,13 @@ BOOL SipShowIM(DWORD flags) {
 BOOL SipSetCurrentIM(const GUID* clsid) {
   if (clsid == nullptr || !platform::WriteCurrentInputMethod(*clsid))
     return FALSE;
-  if (platform::selectHandler != nullptr) {
-    return platform::selectHandler(*clsid) ? TRUE : FALSE;
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<bool> taken = host->SelectInputMethod(*clsid))
+      return *taken ? TRUE : FALSE;
   }
   std::string reply;
-  switch (platform::SendSipHostRequest("select " + platform::Narrow(platform::GuidText(*clsid)),
-                                       &reply)) {
+  switch (platform::SendSipHostRequest(
+      "select " + platform::Utf16ToUtf8(platform::GuidText(*clsid)), &reply)) {
     case platform::SipRequestResult::kDone:
       return TRUE;
     case platform::SipRequestResult::kRefused:

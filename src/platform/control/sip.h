@@ -1,7 +1,8 @@
 #pragma once
 // The input panel requests an input method and the launcher make of the panel host.
 //
-// In the host's own process the requests go straight to the host (SetSipHostHandlers);
+// In the host's own process the requests go straight to the host (HostServices::ShowPanel,
+// SelectInputMethod);
 // in any other process they go to the running siphost of the same user over its socket
 // (platform/control/sip_socket.h).
 #include <string>
@@ -36,10 +37,5 @@ bool ParseGuidText(const std::u16string& text, GUID* guid);
 // or the value is no class id.
 std::u16string CurrentInputMethodText();
 bool WriteCurrentInputMethod(const GUID& clsid);
-
-// The host's in-process handlers; nullptr removes them.
-using SipShowHandler = bool (*)(bool show);
-using SipSelectHandler = bool (*)(const GUID& clsid);
-void SetSipHostHandlers(SipShowHandler show, SipSelectHandler select);
 
 }  // namespace platform

@@ -2,13 +2,11 @@
 
 #include <QApplication>
 
-namespace {
-platform::BeepRecorder beepRecorder = nullptr;
-}
+#include "platform/system/host_services.h"
 
 BOOL MessageBeep(UINT type) {
-  if (beepRecorder != nullptr) {
-    beepRecorder(type);
+  platform::HostServices* host = platform::InstalledHostServices();
+  if (host != nullptr && host->Beep(type)) {
     return TRUE;
   }
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
@@ -17,9 +15,3 @@ BOOL MessageBeep(UINT type) {
   QApplication::beep();
   return TRUE;
 }
-
-namespace platform {
-void SetBeepRecorder(BeepRecorder recorder) {
-  beepRecorder = recorder;
-}
-}  // namespace platform

@@ -3,7 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <optional>
 #include <string>
+
+#include "platform/system/host_services.h"
 
 namespace {
 
@@ -11,10 +14,6 @@ bool clipboardOpen = false;
 // What GetClipboardData hands out while the clipboard is open.
 std::u16string openText;
 bool openHasText = false;
-
-bool overrideActive = false;
-bool overrideHasText = false;
-std::u16string overrideText;
 
 void TakeDesktopText() {
   openHasText = false;
@@ -31,6 +30,11 @@ void TakeDesktopText() {
   openHasText = true;
 }
 
+std::optional<std::u16string>* OwnClipboard() {
+  platform::HostServices* host = platform::InstalledHostServices();
+  return host != nullptr ? host->OwnClipboard() : nullptr;
+}
+
 }  // namespace
 
 BOOL OpenClipboard(HWND) {
@@ -38,9 +42,10 @@ BOOL OpenClipboard(HWND) {
     return FALSE;
   }
   clipboardOpen = true;
-  if (overrideActive) {
-    openHasText = overrideHasText;
-    openText = overrideText;
+  std::optional<std::u16string>* own = OwnClipboard();
+  if (own != nullptr) {
+    openHasText = own->has_value();
+    openText = own->value_or(std::u16string());
   } else {
     TakeDesktopText();
   }
@@ -66,16 +71,15 @@ BOOL CloseClipboard() {
 
 namespace platform {
 
-void SetClipboardOverride(const WCHAR* text) {
-  overrideActive = true;
-  overrideHasText = text != nullptr;
-  overrideText = text != nullptr ? std::u16string(text) : std::u16string();
-}
-
-void ClearClipboardOverride() {
-  overrideActive = false;
-  overrideHasText = false;
-  overrideText.clear();
+void WriteClipboardText(const std::u16string& text) {
+  if (std::optional<std::u16string>* own = OwnClipboard()) {
+    *own = text;
+    return;
+  }
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    return;
+  }
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(text.data(), qsizetype(text.size())));
 }
 
 }  // namespace platform

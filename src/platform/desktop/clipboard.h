@@ -1,6 +1,9 @@
 #pragma once
 // The clipboard's Unicode text, read the way the keyboard's assignments read it: open,
-// take format CF_UNICODETEXT, close.
+// take format CF_UNICODETEXT, close. The clipboard is the desktop's, or the host's own
+// (HostServices::OwnClipboard).
+#include <string>
+
 #include "platform/system/types.h"
 
 constexpr UINT CF_UNICODETEXT = 13;
@@ -14,10 +17,8 @@ BOOL CloseClipboard();
 
 namespace platform {
 
-// Makes the clipboard hold `text` for this process (nullptr: no text at all) instead of the
-// desktop's clipboard, for tests and scripted sessions.
-void SetClipboardOverride(const WCHAR* text);
-// Back to the desktop's clipboard.
-void ClearClipboardOverride();
+// Puts `text` on the clipboard: the host's own when it keeps one (a scripted session's),
+// else the desktop's.
+void WriteClipboardText(const std::u16string& text);
 
 }  // namespace platform

@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/system/host_services.h"
+
 namespace {
 
-std::optional<SYSTEMTIME> timeOverride;
 std::optional<QString> localeOverride;
 
 QLocale FormatLocale() {
@@ -228,8 +229,8 @@ void GetLocalTime(SYSTEMTIME* time) {
   if (time == nullptr) {
     return;
   }
-  if (timeOverride) {
-    *time = *timeOverride;
+  platform::HostServices* host = platform::InstalledHostServices();
+  if (host != nullptr && host->LocalTime(time)) {
     return;
   }
   timespec now{};
@@ -281,14 +282,6 @@ int GetTimeFormatW(LCID locale, DWORD, const SYSTEMTIME* time, const WCHAR* pict
 }
 
 namespace platform {
-
-void SetLocalTimeOverride(const SYSTEMTIME* time) {
-  if (time == nullptr) {
-    timeOverride.reset();
-  } else {
-    timeOverride = *time;
-  }
-}
 
 void SetFormatLocale(const char* name) {
   if (name == nullptr) {

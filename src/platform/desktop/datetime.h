@@ -29,6 +29,7 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 // expanded once more as a time picture without its names ("March") being read as fields.
 constexpr DWORD DATE_QUOTE_FIELDS = 0x40000000;
 
+// The host's local time when it keeps one (HostServices::LocalTime), else the system's.
 void GetLocalTime(SYSTEMTIME* time);
 
 // Expand `picture` for `time` (nullptr: now) into `out`. With outChars 0 they return the
@@ -43,8 +44,6 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, const WCHAR
 
 namespace platform {
 
-// Fixes the local time that GetLocalTime reports (nullptr: the real clock again).
-void SetLocalTimeOverride(const SYSTEMTIME* time);
 // Formats with the month and day names of the named locale ("de_DE"), nullptr: the user's.
 void SetFormatLocale(const char* name);
 

@@ -1,4 +1,5 @@
-// Screen metrics from the primary screen, the version from the kernel, and their test seam.
+// Screen metrics from the host or the primary screen, the version from the kernel, and their
+// test seam.
 #include "platform/desktop/metrics.h"
 
 #include <sys/utsname.h>
@@ -7,6 +8,8 @@
 #include <QScreen>
 #include <cstdio>
 #include <mutex>
+
+#include "platform/system/host_services.h"
 
 namespace {
 
@@ -50,6 +53,10 @@ ScreenValues CurrentScreen() {
     if (seam.hasScreen) {
       return seam.screen;
     }
+  }
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<platform::ScreenSize> size = host->Screen())
+      return ScreenValues{size->width, size->height, size->menuBarHeight};
   }
   return PrimaryScreen();
 }

@@ -4,7 +4,8 @@
 // The screen is the primary screen of the running Qt application; SM_CYMENU is the band
 // the desktop reserves at the bottom of that screen (its geometry less its available
 // geometry), 0 when there is none. Without an application the screen is 800 x 600 with
-// no band. The version is the kernel's (uname).
+// no band. A host may fix the screen itself (HostServices::Screen). The version is the
+// kernel's (uname).
 #include "platform/system/types.h"
 
 constexpr int SM_CXSCREEN = 0;

@@ -4,9 +4,9 @@
 #include <QMessageBox>
 #include <QString>
 
-namespace {
+#include "platform/system/host_services.h"
 
-platform::MessageBoxAnswerer answerer = nullptr;
+namespace {
 
 QString FromWide(const WCHAR* text) {
   return text == nullptr ? QString() : QString::fromUtf16(text);
@@ -47,8 +47,9 @@ int IdOf(int button, UINT type) {
 }  // namespace
 
 int MessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type) {
-  if (answerer != nullptr) {
-    return answerer(text, caption, type);
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<int> answer = host->AnswerMessageBox(text, caption, type))
+      return *answer;
   }
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     return AnswerWhenClosed(type);
@@ -58,9 +59,3 @@ int MessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type) {
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   return IdOf(box.exec(), type);
 }
-
-namespace platform {
-void SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {
-  answerer = newAnswerer;
-}
-}  // namespace platform

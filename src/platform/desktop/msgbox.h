@@ -14,14 +14,6 @@ constexpr int IDNO = 7;
 
 // Shows `text` under `caption` with the buttons of `type` (MB_YESNO, MB_YESNOCANCEL, or OK)
 // and returns the button chosen. Closing the box counts as Cancel, or No when there is no
-// Cancel button. Without a running application nothing can be asked: the same answer.
+// Cancel button. Without a running application nothing can be asked: the same answer. A
+// host that answers boxes itself (HostServices::AnswerMessageBox) is asked instead.
 int MessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
-
-namespace platform {
-
-// While an answerer is set it replaces the dialog: it gets the box and returns the answer.
-// Tests and the host's scripted sessions use it; nullptr restores the dialog.
-using MessageBoxAnswerer = int (*)(const WCHAR* text, const WCHAR* caption, UINT type);
-void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
-
-}  // namespace platform

@@ -176,7 +176,6 @@ BOOL TransparentImage(HDC dest, int x, int y, int width, int height, HDC src, in
 
 // Text.
 int SetBkMode(HDC hdc, int mode);
-COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 // Draws count units of text (-1: up to the NUL) in rect; returns the height of the text.
 // With DT_CALCRECT nothing is drawn and rect gets the extent of the text.

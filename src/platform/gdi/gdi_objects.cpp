@@ -9,7 +9,6 @@
 #include "platform/desktop/metrics.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_qt.h"
-#include "platform/gdi/gdi_screen.h"
 
 struct HDC__ {
   enum class Kind { Memory, Screen, Image } kind = Kind::Memory;
@@ -639,15 +638,6 @@ int SetBkMode(HDC hdc, int mode) {
   }
   int previous = hdc->bkMode;
   hdc->bkMode = mode;
-  return previous;
-}
-
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
-  if (hdc == nullptr) {
-    return CLR_INVALID;
-  }
-  COLORREF previous = hdc->bkColor;
-  hdc->bkColor = color & 0xFFFFFF;
   return previous;
 }
 

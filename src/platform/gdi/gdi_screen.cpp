@@ -1,6 +1,6 @@
-// The screen: its size and its pixels, read through Qt unless a test set its own grabber.
-#include "platform/gdi/gdi_screen.h"
-
+// The screen behind GetDC(nullptr): its pixels, read through Qt unless the host grabs them
+// itself (HostServices::GrabScreen). On the offscreen platform the screen is composed from
+// the shown top-level windows. The screen's size is GetSystemMetrics'.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,10 +13,9 @@
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_qt.h"
+#include "platform/system/host_services.h"
 
 namespace {
-
-platform::ScreenGrabber grabberOverride = nullptr;
 
 void CopyOut(const QImage& image, int width, int height, uint32_t* pixels) {
   std::memset(pixels, 0, size_t(width) * height * 4);
@@ -74,15 +73,15 @@ bool GrabFromQt(int x, int y, int width, int height, uint32_t* pixels) {
   return true;
 }
 
-}  // namespace
-
-namespace platform {
-
-void SetScreenGrabber(ScreenGrabber grabber) {
-  grabberOverride = grabber;
+bool Grab(int x, int y, int width, int height, uint32_t* pixels) {
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<bool> grabbed = host->GrabScreen(x, y, width, height, pixels))
+      return *grabbed;
+  }
+  return GrabFromQt(x, y, width, height, pixels);
 }
 
-}  // namespace platform
+}  // namespace
 
 namespace gdi {
 
@@ -92,8 +91,7 @@ std::unique_ptr<Bitmap> GrabScreen(int x, int y, int width, int height) {
     return nullptr;
   }
   std::vector<uint32_t> pixels(size_t(width) * height, 0);
-  platform::ScreenGrabber grab = grabberOverride ? grabberOverride : GrabFromQt;
-  if (!grab(x, y, width, height, pixels.data())) {
+  if (!Grab(x, y, width, height, pixels.data())) {
     return nullptr;
   }
   for (int row = 0; row < height; ++row) {

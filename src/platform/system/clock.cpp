@@ -2,20 +2,13 @@
 
 #include <chrono>
 
-namespace {
-platform::TickSource tickSource = nullptr;
-}
+#include "platform/system/host_services.h"
 
 DWORD GetTickCount() {
-  if (tickSource != nullptr) {
-    return tickSource();
+  if (platform::HostServices* host = platform::InstalledHostServices()) {
+    if (std::optional<DWORD> now = host->TickCount())
+      return *now;
   }
   auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
   return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
-
-namespace platform {
-void SetTickSource(TickSource source) {
-  tickSource = source;
-}
-}  // namespace platform

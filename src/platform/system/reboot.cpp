@@ -1,21 +1,14 @@
 #include "platform/system/reboot.h"
 
-namespace {
-platform::RebootHandler rebootHandler = nullptr;
-}
+#include "platform/system/host_services.h"
 
 BOOL KernelIoControl(DWORD ioControlCode, void*, DWORD, void*, DWORD, DWORD* bytesReturned) {
   if (bytesReturned != nullptr) {
     *bytesReturned = 0;
   }
-  if (ioControlCode != IOCTL_HAL_REBOOT || rebootHandler == nullptr) {
+  platform::HostServices* host = platform::InstalledHostServices();
+  if (ioControlCode != IOCTL_HAL_REBOOT || host == nullptr) {
     return FALSE;
   }
-  return rebootHandler() ? TRUE : FALSE;
+  return host->Reboot() ? TRUE : FALSE;
 }
-
-namespace platform {
-void SetRebootHandler(RebootHandler handler) {
-  rebootHandler = handler;
-}
-}  // namespace platform

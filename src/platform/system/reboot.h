@@ -1,7 +1,8 @@
 #pragma once
 // The reboot request. On the handheld it went to the HAL; here it is handed to the panel
 // host (siphost), which passes the Ctrl+Alt+Delete chord to the desktop session the way a
-// hardware keyboard would. Without a host nothing happens and the call reports failure.
+// hardware keyboard would (HostServices::Reboot). Without a host nothing happens and the call
+// reports failure.
 #include "platform/system/types.h"
 
 constexpr DWORD IOCTL_HAL_REBOOT = 0x0101003C;
@@ -9,11 +10,3 @@ constexpr DWORD IOCTL_HAL_REBOOT = 0x0101003C;
 // Only IOCTL_HAL_REBOOT is known; any other code fails. The buffers are not used.
 BOOL KernelIoControl(DWORD ioControlCode, void* inBuffer, DWORD inSize, void* outBuffer,
                      DWORD outSize, DWORD* bytesReturned);
-
-namespace platform {
-
-// Set by the host (and by tests); nullptr removes it. Returns whether the request was taken.
-using RebootHandler = bool (*)();
-void SetRebootHandler(RebootHandler handler);
-
-}  // namespace platform

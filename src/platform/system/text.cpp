@@ -206,6 +206,10 @@ std::string Utf16ToUtf8(const char16_t* text) {
   return text == nullptr ? std::string() : Utf16ToUtf8(text, WideLength(text));
 }
 
+std::string Utf16ToUtf8(const std::u16string& text) {
+  return Utf16ToUtf8(text.data(), text.size());
+}
+
 std::u16string Utf8ToUtf16(const char* text, size_t length) {
   std::u16string out;
   out.reserve(length);

@@ -34,6 +34,7 @@ namespace platform {
 // UTF-16 and UTF-8; an unpaired surrogate or a malformed byte sequence becomes U+FFFD.
 std::string Utf16ToUtf8(const char16_t* text, size_t length);
 std::string Utf16ToUtf8(const char16_t* text);  // up to the NUL; "" for null
+std::string Utf16ToUtf8(const std::u16string& text);
 std::u16string Utf8ToUtf16(const char* text, size_t length);
 std::u16string Utf8ToUtf16(const char* text);  // up to the NUL; empty for null
 

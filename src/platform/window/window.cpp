@@ -170,10 +170,6 @@ bool IsLiveWindow(HWND hwnd) {
   return std::find(live.begin(), live.end(), hwnd) != live.end();
 }
 
-const std::vector<HWND>& TopLevelWindows() {
-  return TopLevels();
-}
-
 int UnitsToPixels(HWND hwnd, int units) {
   return gdi::ToDevice(units, hwnd->scale);
 }
@@ -325,10 +321,6 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   return IsLiveWindow(hwnd) ? TRUE : FALSE;
-}
-
-HWND GetParent(HWND hwnd) {
-  return IsLiveWindow(hwnd) ? hwnd->parent : nullptr;
 }
 
 HWND GetWindow(HWND hwnd, UINT command) {

@@ -111,7 +111,6 @@ HWND CreateWindow(const WCHAR* className, const WCHAR* title, DWORD style, int x
 // their timers and any capture they hold.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
-HWND GetParent(HWND hwnd);
 // GW_CHILD: the first child; GW_HWNDNEXT: the next sibling (creation order); else nullptr.
 constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_CHILD = 5;
@@ -163,7 +162,6 @@ namespace platform {
 // message is sent, so the tick count can follow. Turning it on or off cancels no timer;
 // running timers move to the new mechanism, keeping their periods.
 void UseVirtualClock(bool on);
-bool VirtualClockActive();
 uint32_t VirtualClockNow();
 void SetVirtualClockNow(uint32_t ms);
 using ClockListener = void (*)(uint32_t nowMs);

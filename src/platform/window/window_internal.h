@@ -42,8 +42,6 @@ struct HWND__ {
 namespace platform {
 
 bool IsLiveWindow(HWND hwnd);
-// Top-level windows in creation order.
-const std::vector<HWND>& TopLevelWindows();
 // The window's client origin on the screen.
 POINT ClientOriginOnScreen(HWND hwnd);
 // Units of a window's client area to its pixels, and the pixel size of its client area.

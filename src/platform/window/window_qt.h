@@ -10,14 +10,8 @@ namespace platform {
 
 // The widget that shows `hwnd`, or nullptr (no such window, or no Qt application).
 QWidget* WindowWidget(HWND hwnd);
-// The window that `widget` shows, or nullptr.
-HWND WindowFromWidget(const QWidget* widget);
 // What the window shows, as last painted (a null image for no such window, or one that
 // has never painted).
 QImage WindowImage(HWND hwnd);
-
-// Called once after each WM_PAINT of `hwnd` has reached the screen (for start-up timing).
-using PaintObserver = void (*)(HWND hwnd);
-void SetPaintObserver(PaintObserver observer);
 
 }  // namespace platform

@@ -136,10 +136,6 @@ void UseVirtualClock(bool on) {
   }
 }
 
-bool VirtualClockActive() {
-  return State().virtualOn;
-}
-
 uint32_t VirtualClockNow() {
   return uint32_t(State().nowMs);
 }

@@ -7,13 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/system/host_services.h"
 #include "platform/window/window_internal.h"
 #include "platform/window/window_qt.h"
 
 namespace platform {
 namespace {
-
-PaintObserver paintObserver = nullptr;
 
 QApplication* WidgetApplication() {
   return qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -30,7 +29,6 @@ class ShownWindow : public QWidget {
     setFocusPolicy(Qt::NoFocus);
   }
 
-  HWND hwnd() const { return hwnd_; }
   void Forget() { hwnd_ = nullptr; }
   void ExpectPaint() { paintPending_ = true; }
 
@@ -44,9 +42,10 @@ class ShownWindow : public QWidget {
     else
       painter.drawImage(event->rect(), hwnd_->image, event->rect());
     painter.end();
-    if (paintPending_ && paintObserver != nullptr) {
+    HostServices* host = InstalledHostServices();
+    if (paintPending_ && host != nullptr) {
       paintPending_ = false;
-      paintObserver(hwnd_);
+      host->WindowPainted(hwnd_);
     }
   }
   void mousePressEvent(QMouseEvent* event) override { Deliver(event, WM_LBUTTONDOWN); }
@@ -200,15 +199,6 @@ QWidget* WindowWidget(HWND hwnd) {
   return WidgetOf(hwnd);
 }
 
-HWND WindowFromWidget(const QWidget* widget) {
-  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-    if (auto* ours = dynamic_cast<const ShownWindow*>(w)) {
-      return IsLiveWindow(ours->hwnd()) ? ours->hwnd() : nullptr;
-    }
-  }
-  return nullptr;
-}
-
 QImage WindowImage(HWND hwnd) {
   return IsLiveWindow(hwnd) ? hwnd->image : QImage();
 }
@@ -241,10 +231,6 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
 void DeliverStylusPixels(HWND hwnd, UINT message, int x, int y) {
   if (IsLiveWindow(hwnd))
     DeliverStylus(hwnd, message, PixelsToUnits(hwnd, x), PixelsToUnits(hwnd, y));
-}
-
-void SetPaintObserver(PaintObserver observer) {
-  paintObserver = observer;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/hex.h"
 #include "platform/system/text.h"
 
 namespace regtool {
@@ -204,32 +205,13 @@ bool ParseQuoted(const std::string& text, size_t& pos, std::string& out, std::st
   return false;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-// 1 to maxDigits hexadecimal digits, the whole text.
+// 1 to maxDigits (at most 8) hexadecimal digits, the whole text.
 bool ParseHexNumber(const std::string& text, size_t maxDigits, unsigned long& number) {
-  if (text.empty() || text.size() > maxDigits) {
+  uint32_t value = 0;
+  if (text.size() > maxDigits || !ParseHex(std::string_view(text), &value)) {
     return false;
   }
-  number = 0;
-  for (char c : text) {
-    int digit = HexDigit(c);
-    if (digit < 0) {
-      return false;
-    }
-    number = number * 16 + unsigned(digit);
-  }
+  number = value;
   return true;
 }
 

@@ -1,7 +1,8 @@
-// The panel requests: straight to the host's handlers in its own process, over the control
+// The panel requests: straight to the host's services in its own process, over the control
 // socket from any other; the current input method in the registry.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "host_fixture.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
+#include "platform/system/host_services.h"
 
 namespace {
 
@@ -20,16 +22,18 @@ constexpr GUID kOtherMethod = {
 std::vector<std::string> gHandled;
 bool gHandlerAnswer = true;
 
-bool Show(bool show) {
-  gHandled.push_back(show ? "show" : "hide");
-  return gHandlerAnswer;
-}
-
-bool Select(const GUID& clsid) {
-  const std::u16string text = platform::GuidText(clsid);
-  gHandled.push_back("select " + std::string(text.begin(), text.end()));
-  return gHandlerAnswer;
-}
+// The panel of the host's own process.
+struct PanelServices final : platform::HostServices {
+  std::optional<bool> ShowPanel(bool show) override {
+    gHandled.push_back(show ? "show" : "hide");
+    return gHandlerAnswer;
+  }
+  std::optional<bool> SelectInputMethod(const GUID& clsid) override {
+    const std::u16string text = platform::GuidText(clsid);
+    gHandled.push_back("select " + std::string(text.begin(), text.end()));
+    return gHandlerAnswer;
+  }
+};
 
 class PanelRequests : public ::testing::Test {
  protected:
@@ -37,11 +41,11 @@ class PanelRequests : public ::testing::Test {
     gHandled.clear();
     gHandlerAnswer = true;
   }
-  void TearDown() override { platform::SetSipHostHandlers(nullptr, nullptr); }
 };
 
 TEST_F(PanelRequests, InTheHostsProcessTheHandlersTakeThem) {
-  platform::SetSipHostHandlers(Show, Select);
+  PanelServices panel;
+  platform::HostServicesScope installed(panel);
   EXPECT_EQ(SipShowIM(SIPF_ON), TRUE);
   EXPECT_EQ(SipShowIM(SIPF_OFF), TRUE);
   EXPECT_EQ(SipSetCurrentIM(&CLSID_TavornInputMethod), TRUE);

@@ -1,5 +1,6 @@
 // The platform operations behind the input engine's seams, in their real form: the
-// desktop clipboard, answers without an application, the reboot request and system strings.
+// desktop clipboard, answers without an application, the reboot request and system strings,
+// and what a host's services replace while they are installed.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/msgbox.h"
 #include "platform/system/clock.h"
+#include "platform/system/host_services.h"
 #include "platform/system/reboot.h"
 #include "platform/system/sysstring.h"
 
@@ -23,15 +25,17 @@ TEST(PlatformSeamsTest, MessageBoxWithoutAnApplicationAnswersAsIfClosed) {
 
 TEST(PlatformSeamsTest, RebootGoesToTheHostOnly) {
   EXPECT_EQ(KernelIoControl(IOCTL_HAL_REBOOT, nullptr, 0, nullptr, 0, nullptr), FALSE);
-  static int requests = 0;
-  platform::SetRebootHandler([] {
-    ++requests;
-    return true;
-  });
-  EXPECT_EQ(KernelIoControl(IOCTL_HAL_REBOOT, nullptr, 0, nullptr, 0, nullptr), TRUE);
-  EXPECT_EQ(KernelIoControl(0x01010000, nullptr, 0, nullptr, 0, nullptr), FALSE);
-  platform::SetRebootHandler(nullptr);
-  EXPECT_EQ(requests, 1);
+  struct Host final : platform::HostServices {
+    bool Reboot() override { return ++requests, true; }
+    int requests = 0;
+  } host;
+  {
+    platform::HostServicesScope installed(host);
+    EXPECT_EQ(KernelIoControl(IOCTL_HAL_REBOOT, nullptr, 0, nullptr, 0, nullptr), TRUE);
+    EXPECT_EQ(KernelIoControl(0x01010000, nullptr, 0, nullptr, 0, nullptr), FALSE);
+  }
+  EXPECT_EQ(KernelIoControl(IOCTL_HAL_REBOOT, nullptr, 0, nullptr, 0, nullptr), FALSE);
+  EXPECT_EQ(host.requests, 1);
 }
 
 TEST(PlatformSeamsTest, SystemStringsKeepTheirLengthAndEmbeddedZeros) {
@@ -48,9 +52,21 @@ TEST(PlatformSeamsTest, SystemStringsKeepTheirLengthAndEmbeddedZeros) {
 }
 
 TEST(PlatformSeamsTest, TickSourceReplacesTheClockUntilRemoved) {
-  platform::SetTickSource([]() -> DWORD { return 0xFFFFFFF0u; });
-  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
-  platform::SetTickSource(nullptr);
+  struct Clock final : platform::HostServices {
+    std::optional<DWORD> TickCount() override { return 0xFFFFFFF0u; }
+  } clock;
+  struct NoClock final : platform::HostServices {
+  } noClock;
+  {
+    platform::HostServicesScope installed(clock);
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    {
+      // Services that keep no clock of their own leave the system's.
+      platform::HostServicesScope inner(noClock);
+      EXPECT_NE(GetTickCount(), 0xFFFFFFF0u);
+    }
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+  }
   DWORD first = GetTickCount();
   EXPECT_LE(DWORD(GetTickCount() - first), 1000u);
 }
@@ -69,11 +85,21 @@ TEST(PlatformSeamsTest, ClipboardReadsTheDesktopTextOrTheOverride) {
   EXPECT_TRUE(CloseClipboard());
   EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);  // closed
 
-  platform::SetClipboardOverride(nullptr);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);
-  CloseClipboard();
-  platform::ClearClipboardOverride();
+  struct Host final : platform::HostServices {
+    std::optional<std::u16string>* OwnClipboard() override { return &clipboard; }
+    std::optional<std::u16string> clipboard;
+  } host;
+  {
+    platform::HostServicesScope installed(host);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);  // the host's own holds nothing
+    CloseClipboard();
+    platform::WriteClipboardText(u"own");
+    EXPECT_EQ(host.clipboard, std::optional<std::u16string>(u"own"));
+  }
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"z\u00FCrich"));
+  platform::WriteClipboardText(u"desk");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("desk"));
   app.reset();
 }
 
