@@ -379,6 +379,14 @@ HDC CreateImageDC(QImage* target, int scale, int unitWidth, int unitHeight) {
   return dc;
 }
 
+BOOL SetDCScale(HDC hdc, int hundredths) {
+  if (hdc == nullptr || hdc->kind != HDC__::Kind::Memory || hundredths < 10 || hundredths > 2000) {
+    return FALSE;
+  }
+  hdc->scale = hundredths;
+  return TRUE;
+}
+
 HBITMAP CreateBitmapFromImage(const QImage& image) {
   if (image.isNull()) {
     return nullptr;
