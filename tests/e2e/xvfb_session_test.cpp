@@ -71,7 +71,7 @@ class XvfbSession : public SessionTest {
     SessionTest::SetUp();
     display_ = ":" + std::to_string(70 + getpid() % 200);
     std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", "480x640x24", "-nolisten", "tcp"},
+    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen_, "-nolisten", "tcp"},
                   std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb.log");
     ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
     setenv("DISPLAY", display_.c_str(), 1);
@@ -93,8 +93,10 @@ class XvfbSession : public SessionTest {
     unsetenv("DISPLAY");
   }
 
-  void StartHost() {
-    host_ = Spawn({BinaryPath("siphost")}, std::string(TAVORN_BINARY_DIR) + "/e2e-host.out");
+  void StartHost(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv{BinaryPath("siphost")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    host_ = Spawn(argv, std::string(TAVORN_BINARY_DIR) + "/e2e-host.out");
     ASSERT_TRUE(WaitFor(
         [] {
           return RunProgram("siphost", {"--locate", "0x41"}).status == 0;
@@ -102,15 +104,22 @@ class XvfbSession : public SessionTest {
         10000));
   }
 
-  void Click(int keyId) {
+  // Where --locate puts the key's centre on the screen.
+  static std::pair<int, int> Locate(int keyId) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%X", keyId);
     RunResult at = RunProgram("siphost", {"--locate", id});
-    ASSERT_EQ(at.status, 0) << at.err;
+    EXPECT_EQ(at.status, 0) << at.err;
     std::istringstream xy(at.out);
-    std::string x, y;
+    int x = -1, y = -1;
     xy >> x >> y;
-    std::string command = "xdotool mousemove " + x + " " + y + " click 1";
+    return {x, y};
+  }
+
+  void Click(int keyId) {
+    auto [x, y] = Locate(keyId);
+    std::string command =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
@@ -147,6 +156,7 @@ class XvfbSession : public SessionTest {
     return text;
   }
 
+  std::string screen_ = "480x640x24";
   std::string display_;
   std::string clientOut_;
   pid_t xvfb_ = -1, client_ = -1, host_ = -1;
@@ -165,6 +175,34 @@ TEST_F(XvfbSession, ClickedKeysTypeHelloWorldAndEnterIntoTheFocusedClient) {
       "KEY l 0 \"l\"",         "KEY d 0 \"d\"", "KEY Shift_L 0 \"\"", "KEY exclam 1 \"!\"",
       "KEY Return 0 \"\\x0D\""};
   EXPECT_EQ(Keys(expected.size()), expected);
+}
+
+// A phone-sized screen with the panel at 2.25: --locate gives the scaled centres, clicks
+// there type the keys, and a stroke of 45 screen pixels is the 20-pixel Space gesture.
+class XvfbScaledSession : public XvfbSession {
+ protected:
+  void SetUp() override {
+    screen_ = "1080x1920x24";
+    XvfbSession::SetUp();
+  }
+};
+
+TEST_F(XvfbScaledSession, ClicksAndStrokesAtScale225TypeIntoTheClient) {
+  StartHost({"--scale", "2.25"});
+  auto [qx, qy] = Locate(0x51);
+  auto [px, py] = Locate(0x50);
+  EXPECT_GT(px, 480) << "P lies beyond the 480 pixels of the unscaled panel";
+  EXPECT_EQ(qy, py);
+  EXPECT_GT(qy, 1920 - 405) << "docked at the bottom, 180 x 2.25 pixels high";
+  for (int k : {0x48, 0x49})
+    Click(k);
+  auto [hx, hy] = Locate(0x48);
+  const std::string stroke = "xdotool mousemove " + std::to_string(hx) + " " + std::to_string(hy) +
+                             " mousedown 1 mousemove " + std::to_string(hx + 45) + " " +
+                             std::to_string(hy) + " mouseup 1";
+  ASSERT_EQ(std::system(stroke.c_str()), 0);
+  Click(0x50);
+  EXPECT_EQ(TypedText(4), "hi p");
 }
 
 TEST_F(XvfbSession, CtrlThenAReachesTheClientAsCtrlA) {
