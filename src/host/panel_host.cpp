@@ -268,11 +268,6 @@ void PanelHost::ApplyScale() {
     platform::SetWindowScale(keyboard, scale_);
 }
 
-int PanelHost::PanelHeightOnScreen() const {
-  RECT r;
-  return panel_ != nullptr && GetWindowRect(panel_, &r) ? Height(r) : 0;
-}
-
 void PanelHost::ApplyPanelSize(const RECT& sipRect) {
   if (panel_ == nullptr || IsRectEmpty(sipRect))
     return;

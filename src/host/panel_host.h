@@ -52,8 +52,6 @@ class PanelHost final : public IIMCallback {
   using ScreenSource = DockScreen (*)();
   void SetScreenSource(ScreenSource source) { screenSource_ = source; }
   int Scale() const { return scale_; }
-  // The panel's height on the screen in pixels (what a dock reserves).
-  int PanelHeightOnScreen() const;
   HWND KeyboardWindow() const;
   IInputMethod* Method() const { return loaded_.method; }
 
