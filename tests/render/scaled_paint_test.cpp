@@ -85,7 +85,10 @@ TEST_F(ScaledPaintTest, LabelsAtScale2HaveTwiceTheStrokeAndStaySharp) {
 // The window repaints parts (one key pressed, say) on whole-pixel unit boundaries; such a
 // part painted alone is pixel for pixel what the whole picture shows there.
 TEST_F(ScaledPaintTest, APartRepaintedAloneMatchesTheWholePicture) {
-  auto kb = MakeKeyboard({.shiftChar = true, .altChar = true});
+  KeyboardSetup setup;
+  setup.shiftChar = true;
+  setup.altChar = true;
+  auto kb = MakeKeyboard(setup);
   for (int scale : {150, 225}) {
     const QImage whole = PaintAllScaled(*kb, scale);
     QImage parts = whole;
