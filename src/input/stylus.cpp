@@ -96,8 +96,10 @@ bool IsLongPressKey(const KeyInfo& key) {
 }
 
 void AutoRepeat(CKeyboard& keyboard, const KeyInfo& key) {
+  // A layout key's code names no key of the application: repeating it would send presses of
+  // whatever that code means there, with no release.
   if (keyboard.IsKeyLatched(ID_FN) || MsSince(Stylus.lastKeyChange) <= GESTURE_WINDOW_MS ||
-      key.kind == KeyKind::kCustomText) {
+      key.kind == KeyKind::kCustomText || key.kind == KeyKind::kLayoutSwitch) {
     return;
   }
   SetKeyPress(Stylus.trackedKey, true, Globals.KeyRepeatSound == 0);
