@@ -71,7 +71,7 @@ class XvfbSession : public SessionTest {
     SessionTest::SetUp();
     display_ = ":" + std::to_string(70 + getpid() % 200);
     std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen_, "-nolisten", "tcp"},
+    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen_, "-dpi", dpi_, "-nolisten", "tcp"},
                   std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb.log");
     ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
     setenv("DISPLAY", display_.c_str(), 1);
@@ -157,6 +157,7 @@ class XvfbSession : public SessionTest {
   }
 
   std::string screen_ = "480x640x24";
+  std::string dpi_ = "96";
   std::string display_;
   std::string clientOut_;
   pid_t xvfb_ = -1, client_ = -1, host_ = -1;
@@ -203,6 +204,31 @@ TEST_F(XvfbScaledSession, ClicksAndStrokesAtScale225TypeIntoTheClient) {
   ASSERT_EQ(std::system(stroke.c_str()), 0);
   Click(0x50);
   EXPECT_EQ(TypedText(4), "hi p");
+}
+
+// A 1920-pixel desktop screen of 508 mm (96 dpi, as RandR reports it): spanning the width
+// would make keys 34 mm tall, so the automatic scale stops at 12 mm per key row, centred.
+class XvfbDesktopSession : public XvfbSession {
+ protected:
+  void SetUp() override {
+    screen_ = "1920x1080x24";
+    XvfbSession::SetUp();
+  }
+};
+
+TEST_F(XvfbDesktopSession, AutomaticScaleKeepsKeysAtMost12MillimetresTall) {
+  StartHost();
+  auto [ax, ay] = Locate(0x41);
+  auto [zx, zy] = Locate(0x5A);
+  const double rowMm = (zy - ay) * 25.4 / 96;
+  EXPECT_LE(rowMm, 12.5) << zy - ay << " pixels between the rows of A and Z";
+  EXPECT_GE(rowMm, 10.0);
+  auto [left, top] = Locate(0x1B);
+  auto [right, bottom] = Locate(0x27);
+  EXPECT_NEAR((left + right) / 2.0, 960, 60) << "centred on the screen";
+  EXPECT_LT(bottom, 1080);
+  Click(0x41);
+  EXPECT_EQ(TypedText(1), "a");
 }
 
 TEST_F(XvfbSession, CtrlThenAReachesTheClientAsCtrlA) {
