@@ -295,6 +295,14 @@ TEST_F(SessionTest, ScaledScriptSessionsTypeAsAt1AndScreenshotTheScaledPanel) {
   EXPECT_EQ(Lines(at225.out), Lines(at1.out));
   EXPECT_EQ(Lines(at1.out).back(), "CH 20 00010040 0020");
   EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(1080, 360));
+  // On a screen of pixel ratio 2 (QT_SCALE_FACTOR=2 stands for a high-density desktop) the
+  // same panel paints at twice the pixels: sharp there, and typing the same.
+  RunResult dense =
+      RunProgram("siphost", {"--script", "-", "--screen", "1080x1440+0", "--scale", "2.25"},
+                 keys + "down 131 149\nmove 176 149\nup 176 149\nscreenshot " + shot + "\n",
+                 {"QT_SCALE_FACTOR=2"});
+  EXPECT_EQ(Lines(dense.out), Lines(at1.out));
+  EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(2160, 720));
   for (const char* bad : {"0", "x", "12"}) {
     RunResult r = RunProgram("siphost", {"--script", "-", "--scale", bad}, "key 0x41\n");
     EXPECT_EQ(r.status, 2) << bad;

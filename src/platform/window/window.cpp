@@ -1,5 +1,6 @@
 // Window classes, window handles, geometry, messages and the update rectangle.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 
@@ -65,11 +66,14 @@ RECT ClientArea(HWND hwnd) {
 }
 
 void AllocateImage(HWND hwnd) {
-  RECT client = PixelArea(hwnd, ClientArea(hwnd));
-  int width = std::max(client.right, 1);
-  int height = std::max(client.bottom, 1);
-  if (hwnd->image.width() == width && hwnd->image.height() == height)
+  const int imageScale = std::clamp(int(std::lround(hwnd->scale * PixelRatioOf(hwnd))), 10, 2000);
+  RECT client = ClientArea(hwnd);
+  int width = std::max(gdi::ToDevice(client.right, imageScale), 1);
+  int height = std::max(gdi::ToDevice(client.bottom, imageScale), 1);
+  if (hwnd->image.width() == width && hwnd->image.height() == height &&
+      hwnd->imageScale == imageScale)
     return;
+  hwnd->imageScale = imageScale;
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   hwnd->image = image;

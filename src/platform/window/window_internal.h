@@ -34,7 +34,10 @@ struct HWND__ {
   RECT update{};  // empty when the window is valid
   bool updateErase = false;
   int scale = 100;  // screen pixels per 100 units of the client area (SetWindowScale)
-  QImage image;     // what the window shows; WM_PAINT draws into it (null before the first)
+  // Pixels of `image` per 100 units: the scale times the pixel ratio of the widget's screen
+  // (a high-density screen whose desktop doubles every size paints at twice the pixels).
+  int imageScale = 100;
+  QImage image;  // what the window shows; WM_PAINT draws into it (null before the first)
   HDC paintDC = nullptr;
   QPointer<QWidget> widget;  // none without a Qt application
 };
@@ -54,6 +57,8 @@ void CreateWindowWidget(HWND hwnd);
 void DestroyWindowWidget(HWND hwnd);
 void SyncWidgetGeometry(HWND hwnd);
 void SyncWidgetVisibility(HWND hwnd);
+// Device pixels per screen pixel where the window's widget shows (1 without a widget).
+double PixelRatioOf(HWND hwnd);
 void ShowPaintedArea(HWND hwnd, const RECT& area);
 void SchedulePendingPaints();
 

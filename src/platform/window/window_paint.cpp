@@ -8,7 +8,7 @@ namespace platform {
 HDC AcquirePaintDC(HWND hwnd) {
   ReleasePaintDC(hwnd);
   EnsureWindowImage(hwnd);
-  hwnd->paintDC = CreateImageDC(&hwnd->image, hwnd->scale, hwnd->rect.right - hwnd->rect.left,
+  hwnd->paintDC = CreateImageDC(&hwnd->image, hwnd->imageScale, hwnd->rect.right - hwnd->rect.left,
                                 hwnd->rect.bottom - hwnd->rect.top);
   return hwnd->paintDC;
 }

@@ -39,8 +39,10 @@ class ShownWindow : public QWidget {
     QPainter painter(this);
     if (hwnd_->image.isNull())
       painter.fillRect(event->rect(), Qt::white);  // never painted: what a new image shows
-    else
+    else if (hwnd_->imageScale == hwnd_->scale)
       painter.drawImage(event->rect(), hwnd_->image, event->rect());
+    else
+      DrawDense(painter, event->rect());
     painter.end();
     HostServices* host = InstalledHostServices();
     if (paintPending_ && host != nullptr) {
@@ -65,6 +67,15 @@ class ShownWindow : public QWidget {
     QPoint p = event->position().toPoint();
     DeliverStylus(hwnd_, message, PixelsToUnits(hwnd_, p.x()), PixelsToUnits(hwnd_, p.y()));
     event->accept();
+  }
+
+  // An image painted at more pixels than the widget has (a screen of pixel ratio above 1):
+  // each of the widget's pixels shows its block of the image, one image pixel per device
+  // pixel, so nothing is stretched.
+  void DrawDense(QPainter& painter, const QRect& area) {
+    const double k = double(hwnd_->imageScale) / hwnd_->scale;
+    painter.drawImage(QRectF(area), hwnd_->image,
+                      QRectF(area.x() * k, area.y() * k, area.width() * k, area.height() * k));
   }
 
   HWND hwnd_;
@@ -172,6 +183,11 @@ void SyncWidgetGeometry(HWND hwnd) {
   const RECT& r = hwnd->rect;
   widget->setGeometry(r.left, r.top, UnitsToPixels(hwnd, r.right - r.left),
                       UnitsToPixels(hwnd, r.bottom - r.top));
+}
+
+double PixelRatioOf(HWND hwnd) {
+  ShownWindow* widget = WidgetOf(hwnd);
+  return widget != nullptr ? std::max(1.0, widget->devicePixelRatioF()) : 1.0;
 }
 
 void SyncWidgetVisibility(HWND hwnd) {
