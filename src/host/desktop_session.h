@@ -9,15 +9,18 @@
 #include "host/panel_host.h"
 #include "platform/system/host_services.h"
 
+class AutoShow;
 class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 struct DesktopOptions {
   bool withPad = false;
   bool reportFirstPaint = false;  // "first-paint <unix time in ns>" on standard error
   bool optionsOnly = false;       // show the options dialog, then end
-  int scale = -1;                 // hundredths from --scale; -1: the Scale setting
+  int autoShow = -1;  // panel shown for focused text fields: 1 on, 0 off, -1 the AutoShow setting
+  int scale = -1;     // hundredths from --scale; -1: the Scale setting
 };
 
 // The sink that the options ask for: the text pad, else XTest into the focused X11 window.
@@ -69,6 +72,7 @@ class DesktopSession final : public platform::HostServices {
   std::optional<bool> ShowPanel(bool show) override;
   std::optional<bool> SelectInputMethod(const GUID& clsid) override;
   bool Reboot() override;
+  void KeySound() override;
   void WindowPainted(HWND hwnd) override;
 
  private:
@@ -87,6 +91,8 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<QTimer> trayWatch_;  // until a system tray appears
+  std::unique_ptr<AutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;
 };
