@@ -10,13 +10,15 @@
 #include <string>
 
 #include "host/desktop_session.h"
+#include "host/panel_scale.h"
 #include "host/script_session.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--options]\n"
-    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--scale F]\n"
+    "               [--options]\n"
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]] [--scale F]\n";
 
 int Usage() {
   std::cerr << kUsage;
@@ -38,6 +40,16 @@ bool ParseScreen(const std::string& text, ScriptOptions* options) {
   return true;
 }
 
+bool ParseScaleOption(const char* text, int* scale) {
+  int parsed = ParseScale(text);
+  if (parsed < 0) {
+    std::cerr << "siphost: --scale takes a factor from 0.5 to 8 (1.5 or 150%) or auto\n";
+    return false;
+  }
+  *scale = parsed;
+  return true;
+}
+
 int Script(int argc, char** argv, int& argcQt, char** argvQt) {
   ScriptOptions options;
   std::string file;
@@ -50,6 +62,9 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
         std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
         return 2;
       }
+    } else if (a == "--scale" && i + 1 < argc) {
+      if (!ParseScaleOption(argv[++i], &options.scale))
+        return 2;
     } else {
       return Usage();
     }
@@ -103,6 +118,9 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
       options.autoShow = a == "--auto-show" ? 1 : 0;
     } else if (a == "--options") {
       options.optionsOnly = true;
+    } else if (a == "--scale" && i + 1 < argc) {
+      if (!ParseScaleOption(argv[++i], &options.scale))
+        return 2;
     } else {
       return Usage();
     }

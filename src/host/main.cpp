@@ -17,11 +17,13 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint]\n"
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--scale F]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
-    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n"
-    "       siphost --help | --version\n";
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]] [--scale F]\n"
+    "       siphost --help | --version\n"
+    "  --scale F   panel size: 1.5, 150% or auto (default: the Scale setting;\n"
+    "              scripts: 1)\n";
 
 int Usage() {
   std::cerr << kUsage;
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--options")
       optionsOnly = true;
+    else if (a == "--scale" && i + 1 < argc)
+      ++i;  // the host reads the factor
     else if (a != "--pad" && a != "--report-first-paint" && a != "--auto-show" &&
              a != "--no-auto-show")
       return Usage();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contract/module_exports.h"
+#include "host/install_defaults.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
 #include "platform/system/files.h"
@@ -43,30 +44,6 @@ std::string RegisteredModulePath(const std::u16string& classId) {
   }
   RegCloseKey(key);
   return path;
-}
-
-bool HasTextValue(HKEY key, const char16_t* name) {
-  DWORD size = 0;
-  return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
-}
-
-void SetTextValue(HKEY key, const char16_t* name, const std::u16string& text) {
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                 DWORD((text.size() + 1) * sizeof(char16_t)));
-}
-
-// The keyboard and skin an installation starts with; a choice the user made stays.
-void SetFirstStartLook() {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVORN", 0, nullptr, 0, KEY_ALL_ACCESS,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  if (!HasTextValue(key, u"Keyboard"))
-    SetTextValue(key, u"Keyboard", u"Standard");
-  if (!HasTextValue(key, u"Skin"))
-    SetTextValue(key, u"Skin", u"Default");
-  RegCloseKey(key);
 }
 
 }  // namespace
@@ -173,6 +150,6 @@ bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::str
     return false;
   if (FAILED(CallModuleRegistration(module, true, error)))
     return false;
-  SetFirstStartLook();
+  WriteInstallDefaults();
   return true;
 }

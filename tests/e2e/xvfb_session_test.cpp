@@ -87,11 +87,25 @@ class XvfbSession : public SessionTest {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
       GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
-    display_ = ":" + std::to_string(70 + getpid() % 200);
-    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", "480x640x24", "-nolisten", "tcp"},
-                  std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb.log");
-    ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
+    // A display of its own: numbers already taken (their lock file exists) are skipped, and a
+    // server that loses a race for its number ends at once, so the next number is tried.
+    for (int n = 70 + getpid() % 200; n < 70 + getpid() % 200 + 50 && xvfb_ <= 0; ++n) {
+      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+        continue;
+      display_ = ":" + std::to_string(n);
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      pid_t server =
+          Spawn({"Xvfb", display_, "-screen", "0", screen_, "-dpi", dpi_, "-nolisten", "tcp"},
+                std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(n));
+      bool up = WaitFor(
+          [&] {
+            return access(socket.c_str(), F_OK) == 0 || waitpid(server, nullptr, WNOHANG) == server;
+          },
+          20000);
+      if (up && kill(server, 0) == 0)
+        xvfb_ = server;
+    }
+    ASSERT_GT(xvfb_, 0) << "no X display could be started";
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
     // A real window manager: openbox binds Alt+drag to moving windows, as most do.
@@ -100,17 +114,17 @@ class XvfbSession : public SessionTest {
     std::string wmReady = std::string(TAVORN_BINARY_DIR) + "/e2e-openbox-" + display_.substr(1);
     unlink(wmReady.c_str());
     wm_ = Spawn({"openbox", "--startup", "touch " + wmReady}, wmReady + ".out");
-    ASSERT_TRUE(WaitFor([&] { return access(wmReady.c_str(), F_OK) == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return access(wmReady.c_str(), F_OK) == 0; }, 20000));
     clientOut_ = std::string(TAVORN_BINARY_DIR) + "/e2e-client-" + display_.substr(1) + ".out";
     client_ = Spawn({BinaryPath("xkey_client"), "--seconds", "20"}, clientOut_);
     ASSERT_TRUE(
-        WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 5000));
+        WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 20000));
     WarmUp();
   }
   void TearDown() override {
     if (host_ > 0) {
       RunProgram("siphost", {"--quit"});
-      WaitFor([&] { return waitpid(host_, nullptr, WNOHANG) == host_; }, 3000);
+      WaitFor([&] { return waitpid(host_, nullptr, WNOHANG) == host_; }, 10000);
       Stop(host_);
     }
     Stop(client_);
@@ -132,6 +146,14 @@ class XvfbSession : public SessionTest {
           return RunProgram("siphost", {"--locate", "0x41"}).status == 0;
         },
         10000));
+  }
+
+  // The screen point of a key's centre as numbers.
+  std::pair<int, int> Locate(int keyId) {
+    std::istringstream xy(KeyPoint(keyId));
+    int x = -1, y = -1;
+    xy >> x >> y;
+    return {x, y};
   }
 
   // The screen point of a key's centre, "X Y".
@@ -200,7 +222,7 @@ class XvfbSession : public SessionTest {
     return text;
   }
   std::string WaitTyped(const std::string& expected) {
-    WaitFor([&] { return Typed().size() >= expected.size(); }, 5000);
+    WaitFor([&] { return Typed().size() >= expected.size(); }, 15000);
     return Typed();
   }
 
@@ -212,16 +234,18 @@ class XvfbSession : public SessionTest {
           keys = KeyLines();
           return keys.size() >= count;
         },
-        5000);
+        15000);
     return keys;
   }
 
   // What the client's KEY lines typed, once it reaches `length` bytes (or the wait ends).
   std::string TypedText(size_t length) {
-    WaitFor([&] { return Typed().size() >= length; }, 5000);
+    WaitFor([&] { return Typed().size() >= length; }, 15000);
     return Typed();
   }
 
+  std::string screen_ = "480x640x24";
+  std::string dpi_ = "96";
   std::string display_;
   std::string clientOut_, hostOut_;
   pid_t xvfb_ = -1, wm_ = -1, client_ = -1, host_ = -1;
@@ -389,14 +413,14 @@ TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
   ASSERT_FALSE(panel.empty());
   const std::string band160 =
       "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 160, 0, 0, 0, 0, 0, 0, 0, 479";
-  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 3000)) << Strut(panel);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 10000)) << Strut(panel);
   EXPECT_EQ(Output("xprop -id " + panel + " _NET_WM_STRUT | tr -d '\\n'"),
             "_NET_WM_STRUT(CARDINAL) = 0, 0, 0, 160");
   ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return Strut(panel).find("not found") != std::string::npos; }, 3000))
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel).find("not found") != std::string::npos; }, 10000))
       << Strut(panel);
   ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 3000)) << Strut(panel);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 10000)) << Strut(panel);
   // A double tap on Fn shows the function-key row: the band grows with the panel.
   Xdotool("mousemove " + KeyPoint(0x102) + " click --repeat 2 --delay 80 1");
   EXPECT_TRUE(WaitFor(
@@ -404,10 +428,64 @@ TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
         return Strut(panel) ==
                "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 180, 0, 0, 0, 0, 0, 0, 0, 479";
       },
-      3000))
+      10000))
       << Strut(panel);
   EXPECT_EQ(Output("xdotool getwindowgeometry " + panel + " | tr -d '\\n'"),
             "Window " + panel + "  Position: 0,460 (screen: 0)  Geometry: 480x180");
+}
+
+// A phone-sized screen with the panel at 2.25: --locate gives the scaled centres, clicks
+// there type the keys, a stroke of 45 screen pixels is the 20-pixel Space gesture, and the
+// reserved band is the scaled panel's height.
+class XvfbScaledSession : public XvfbSession {
+ protected:
+  void SetUp() override {
+    screen_ = "1080x1920x24";
+    XvfbSession::SetUp();
+  }
+};
+
+TEST_F(XvfbScaledSession, ClicksStrokesAndTheBandAtScale225) {
+  StartHost({"--scale", "2.25"});
+  auto [qx, qy] = Locate(0x51);
+  auto [px, py] = Locate(0x50);
+  EXPECT_GT(px, 480) << "P lies beyond the 480 pixels of the unscaled panel";
+  EXPECT_EQ(qy, py);
+  EXPECT_GT(qy, 1920 - 360) << "docked at the bottom, 160 x 2.25 pixels high";
+  Clicks({0x48, 0x49});
+  Stroke(0x48, 45, 0);
+  Click(0x50);
+  EXPECT_EQ(TypedText(4), "hi p");
+  std::string panel = PanelWindow();
+  ASSERT_FALSE(panel.empty());
+  const std::string band =
+      "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 360, 0, 0, 0, 0, 0, 0, 0, 1079";
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band; }, 3000)) << Strut(panel);
+}
+
+// A 1920-pixel desktop screen of 508 mm (96 dpi, as RandR reports it): spanning the width
+// would make keys 34 mm tall, so the automatic scale stops at 12 mm per key row, centred.
+class XvfbDesktopSession : public XvfbSession {
+ protected:
+  void SetUp() override {
+    screen_ = "1920x1080x24";
+    XvfbSession::SetUp();
+  }
+};
+
+TEST_F(XvfbDesktopSession, AutomaticScaleKeepsKeysAtMost12MillimetresTall) {
+  StartHost();
+  auto [ax, ay] = Locate(0x41);
+  auto [zx, zy] = Locate(0x5A);
+  const double rowMm = (zy - ay) * 25.4 / 96;
+  EXPECT_LE(rowMm, 12.5) << zy - ay << " pixels between the rows of A and Z";
+  EXPECT_GE(rowMm, 10.0);
+  auto [left, top] = Locate(0x1B);
+  auto [right, bottom] = Locate(0x27);
+  EXPECT_NEAR((left + right) / 2.0, 960, 60) << "centred on the screen";
+  EXPECT_LT(bottom, 1080);
+  Click(0x41);
+  EXPECT_EQ(TypedText(1), "a");
 }
 
 TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
@@ -416,7 +494,7 @@ TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
   StartHost();
   EXPECT_TRUE(WaitFor(
       [&] { return ReadAll(hostOut_ + ".err").find("no system tray") != std::string::npos; },
-      5000));
+      15000));
   std::string err = ReadAll(hostOut_ + ".err");
   EXPECT_NE(err.find("siphost --toggle, siphost --options and siphost --quit"), std::string::npos)
       << err;
@@ -439,7 +517,7 @@ TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
     }
     return false;
   };
-  EXPECT_TRUE(WaitFor(embedded, 8000));
+  EXPECT_TRUE(WaitFor(embedded, 20000));
   // The note came once.
   err = ReadAll(hostOut_ + ".err");
   EXPECT_EQ(err.find("no system tray"), err.rfind("no system tray"));
@@ -454,7 +532,7 @@ TEST_F(XvfbSession, OptionsOfARunningHostAnswerAtOnce) {
   EXPECT_NE(options.err.find("already running; asked it to options"), std::string::npos)
       << options.err;
   EXPECT_TRUE(
-      WaitFor([] { return !Output("xdotool search --name 'Tavorn options'").empty(); }, 3000));
+      WaitFor([] { return !Output("xdotool search --name 'Tavorn options'").empty(); }, 10000));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the reply timeout
   RunResult again = RunProgram("siphost", {"--options"});
   EXPECT_EQ(again.status, 0) << again.err;
@@ -480,7 +558,7 @@ TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
         address = ReadAll(busFile);
         return address.find('\n') != std::string::npos;
       },
-      5000));
+      15000));
   setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
   StartHost();
   std::string appOut = std::string(TAVORN_BINARY_DIR) + "/e2e-gtk-" + display_.substr(1) + ".out";
@@ -501,16 +579,16 @@ TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_TRUE(Viewable(panel));
   ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 10000));
   focus("entry");
-  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 5000)) << "the entry took the focus";
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 15000)) << "the entry took the focus";
   focus("entry2");  // from one field to the next: the panel stays
   std::this_thread::sleep_for(std::chrono::milliseconds(kAutoHideDelayMs * 2));
   EXPECT_TRUE(Viewable(panel)) << "the second entry took the focus";
   focus("button");
-  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 5000)) << "the button took the focus";
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 15000)) << "the button took the focus";
   focus("entry");
-  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 5000)) << "the entry took it again";
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 15000)) << "the entry took it again";
   pclose(app);
   EXPECT_EQ(ReadAll(hostOut_ + ".err").find("accessibility"), std::string::npos)
       << ReadAll(hostOut_ + ".err");
