@@ -14,6 +14,7 @@ class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class TrayWatch;
 
 struct DesktopOptions {
   bool withPad = false;
@@ -91,7 +92,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
-  std::unique_ptr<QTimer> trayWatch_;  // until a system tray appears
+  std::unique_ptr<TrayWatch> trayWatch_;  // until a system tray appears
   std::unique_ptr<AutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;

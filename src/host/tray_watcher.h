@@ -5,8 +5,15 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
+class TrayWatch;
 
 // `create` makes and shows the icon; it is called only while a tray is available, at most
-// once. The watch ends with the returned timer (nullptr when the icon is already made).
-std::unique_ptr<QTimer> WatchForSystemTray(std::function<void()> create);
+// once. The watch ends with the returned object (nullptr when the icon is already made).
+// On X11 the watch sleeps until a tray announces itself on the root window; elsewhere it
+// looks once a second.
+std::unique_ptr<TrayWatch> WatchForSystemTray(std::function<void()> create);
+
+class TrayWatch {
+ public:
+  virtual ~TrayWatch() = default;
+};
