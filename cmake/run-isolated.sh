@@ -4,8 +4,8 @@
 # never touch the user's own.
 home=$(mktemp -d "${TMPDIR:-/tmp}/tavorn-test.XXXXXX") || exit 1
 trap 'rm -rf "$home"' EXIT INT TERM
-mkdir -p "$home/config" "$home/state" "$home/Documents" "$home/run"
+mkdir -p "$home/config" "$home/state" "$home/data" "$home/Documents" "$home/run"
 chmod 700 "$home/run"
-HOME=$home XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state XDG_DATA_HOME=$home/data \
   XDG_DOCUMENTS_DIR=$home/Documents XDG_RUNTIME_DIR=$home/run \
   QT_QPA_PLATFORM=${TAVORN_TEST_QPA:-offscreen} "$@"

@@ -1,5 +1,7 @@
 #pragma once
 // Shared set-up of the keyboard fuzz targets.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -23,8 +25,13 @@ inline std::unique_ptr<CKeyboard> MakeFuzzKeyboard(bool hiRes) {
     ResetGlobals();
     Globals.Debug = 0;
     RegisterKeyboardResources(FuzzModule());
+    // The install folder doubles as the user's data folder ($XDG_DATA_HOME/tavorn), so what
+    // a target writes there is what the keyboard reads, whatever the user's own files hold.
     char pattern[] = "/tmp/tavorn-fuzz-XXXXXX";
-    folder = mkdtemp(pattern) ? pattern : "/tmp";
+    std::string base = mkdtemp(pattern) ? pattern : "/tmp";
+    folder = base + "/tavorn";
+    mkdir(folder.c_str(), 0700);
+    setenv("XDG_DATA_HOME", base.c_str(), 1);
     ready = true;
   }
   auto kb = std::make_unique<CKeyboard>(FuzzModule(), nullptr);
