@@ -22,6 +22,7 @@
 
 #include "contract/module_exports.h"
 #include "host/text_pad.h"
+#include "host/wayland/wayland_host.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
 #include "platform/control/sip.h"
@@ -116,7 +117,11 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
     }
     return StartResult::kFailed;
   }
-  sink_ = OpenDeliverySink(options_, error);
+  if (options_.wayland && (wayland_ = WaylandHost::Open(error)) == nullptr) {
+    Stop();
+    return StartResult::kFailed;
+  }
+  sink_ = wayland_ != nullptr ? wayland_->OpenSink(error) : OpenDeliverySink(options_, error);
   if (sink_ == nullptr) {
     Stop();
     return StartResult::kFailed;
@@ -127,6 +132,8 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
     Stop();
     return StartResult::kFailed;
   }
+  if (wayland_ != nullptr)
+    wayland_->Follow(host_.get());
   return StartResult::kStarted;
 }
 
@@ -156,6 +163,8 @@ void DesktopSession::Run() {
 }
 
 void DesktopSession::Stop() {
+  if (wayland_ != nullptr)
+    wayland_->Follow(nullptr);
   afterFirstPaint_ = nullptr;
   requests_.reset();
   tray_.reset();
@@ -165,6 +174,7 @@ void DesktopSession::Stop() {
   installed_.reset();
   host_.reset();
   sink_.reset();
+  wayland_.reset();
   if (listenFd_ >= 0) {
     platform::CloseSipHostSocket(listenFd_);
     listenFd_ = -1;
@@ -263,6 +273,10 @@ std::optional<bool> DesktopSession::ShowPanel(bool show) {
 
 std::optional<bool> DesktopSession::SelectInputMethod(const GUID& clsid) {
   return host_->AnswerSelectRequest(clsid);
+}
+
+std::optional<platform::ScreenSize> DesktopSession::Screen() {
+  return wayland_ != nullptr ? wayland_->Screen() : std::nullopt;
 }
 
 bool DesktopSession::Reboot() {

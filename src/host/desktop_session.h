@@ -12,11 +12,13 @@
 class QMenu;
 class QSocketNotifier;
 class QSystemTrayIcon;
+class WaylandHost;
 
 struct DesktopOptions {
   bool withPad = false;
   bool reportFirstPaint = false;  // "first-paint <unix time in ns>" on standard error
   bool optionsOnly = false;       // show the options dialog, then end
+  bool wayland = false;           // the panel and typing through the Wayland compositor
 };
 
 // The sink that the options ask for: the text pad, else XTest into the focused X11 window.
@@ -69,6 +71,7 @@ class DesktopSession final : public platform::HostServices {
   std::optional<bool> SelectInputMethod(const GUID& clsid) override;
   bool Reboot() override;
   void WindowPainted(HWND hwnd) override;
+  std::optional<platform::ScreenSize> Screen() override;
 
  private:
   void DockPanel();
@@ -81,6 +84,7 @@ class DesktopSession final : public platform::HostServices {
 
   DesktopOptions options_;
   int listenFd_ = -1;
+  std::unique_ptr<WaylandHost> wayland_;
   std::unique_ptr<DeliverySink> sink_;
   std::unique_ptr<PanelHost> host_;
   std::unique_ptr<platform::HostServicesScope> installed_;

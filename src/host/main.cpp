@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/backend_choice.h"
 #include "host/desktop_session.h"
 #include "host/module_loader.h"
 #include "host/script_session.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--report-first-paint]\n"
+    "usage: siphost [--pad] [--report-first-paint] [--backend x11|wayland]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
     "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
@@ -131,9 +132,13 @@ int main(int argc, char** argv) {
     }
   }
   DesktopOptions options;
+  std::string backendAsked;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--pad") {
+    if (a == "--backend" && i + 1 < argc && (std::string(argv[i + 1]) == "x11" ||
+                                             std::string(argv[i + 1]) == "wayland")) {
+      backendAsked = argv[++i];
+    } else if (a == "--pad") {
       options.withPad = true;
     } else if (a == "--report-first-paint") {
       options.reportFirstPaint = true;
@@ -142,6 +147,23 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
+  }
+  // The text pad is a window of its own on whatever platform Qt picks.
+  if (!options.withPad || !backendAsked.empty()) {
+    Backend backend;
+    std::string error, note;
+    if (!ChooseBackend(backendAsked, &backend, &error, &note)) {
+      std::cerr << "siphost: " << error << '\n';
+      return 1;
+    }
+    if (!note.empty())
+      std::cerr << "siphost: " << note << '\n';
+    options.wayland = backend == Backend::kWayland;
+    // The module's windows live offscreen: the host presents the panel itself.
+    if (options.wayland)
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else if (backendAsked == "x11" && std::getenv("QT_QPA_PLATFORM") == nullptr)
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
   if (!HasDisplay()) {
     std::cerr << "siphost: no display (siphost --script runs a session without one)\n";

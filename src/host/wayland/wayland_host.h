@@ -1,0 +1,55 @@
+#pragma once
+// siphost's Wayland backend: the compositor connection, the panel's layer surface that
+// shows the keyboard window's picture and feeds the stylus back into it, and the virtual
+// keyboard sink. The module's windows live on Qt's offscreen platform; this presents them.
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/delivery_sink.h"
+#include "platform/system/host_services.h"
+
+class PanelHost;
+class PanelInput;
+class PanelSurface;
+class QImage;
+class QRegion;
+class QSocketNotifier;
+class WaylandConnection;
+
+class WaylandHost final : public QObject {
+ public:
+  // Connects and checks the protocols; nullptr with *error naming what is missing.
+  static std::unique_ptr<WaylandHost> Open(std::string* error);
+  ~WaylandHost() override;
+
+  // The virtual keyboard; nullptr with *error.
+  std::unique_ptr<DeliverySink> OpenSink(std::string* error);
+  // Shows `host`'s panel on the compositor while it is shown, and stops with nullptr.
+  void Follow(PanelHost* host);
+  // The output, as the screen the input method sizes itself for.
+  std::optional<platform::ScreenSize> Screen() const;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  explicit WaylandHost(WaylandConnection* connection);
+  void OnEvents();
+  void SyncPanel();
+  void Paint(QImage& target, const QRegion& area);
+  void Stylus(UINT message, int x, int y);
+  // The keyboard window's rectangle in surface coordinates.
+  QRect KeyboardArea() const;
+  QWidget* PanelWidget() const;
+  QWidget* KeyboardWidget() const;
+
+  std::unique_ptr<WaylandConnection> connection_;
+  std::unique_ptr<QSocketNotifier> events_;
+  std::unique_ptr<PanelSurface> surface_;
+  std::unique_ptr<PanelInput> input_;
+  PanelHost* host_ = nullptr;
+  bool stylusInKeyboard_ = false;
+};
