@@ -59,7 +59,7 @@ BENCHMARK(BM_OneKeyVgaDefault)->Unit(benchmark::kMicrosecond);
 void BM_LoadBuiltInSkinAndIconStrips(benchmark::State& state) {
   auto kb = VgaKeyboard();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kb->LoadKeyboardBitmap(true));
+    benchmark::DoNotOptimize(LoadKeyboardBitmap(*kb, true));
   }
 }
 BENCHMARK(BM_LoadBuiltInSkinAndIconStrips)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "input/engine_state.h"
 #include "input/fn_actions.h"
 #include "input/key_delivery.h"
+#include "input/key_latch.h"
 #include "input/stylus.h"
 #include "keyboard/keyboard.h"
 #include "settings/debug_log.h"
@@ -16,11 +17,9 @@ bool InRange(uint16_t value, uint16_t first, uint16_t last) {
   return value >= first && value <= last;
 }
 
-// The keys sent as plain virtual keys (the AltGr code has no low byte and sends nothing;
-// Fn goes as virtual key 0x02).
-bool IsPlainVirtualKey(uint16_t code) {
-  return code == VK_ESCAPE || code == VK_DELETE || InRange(code, VK_F1, VK_F24) ||
-         code == VK_CONTROL || code == VK_MENU || code == ID_ALTGR || code == ID_FN;
+// Ordinary keys whose codes go to the host as virtual keys without a character.
+bool SendsBareVirtualKey(uint16_t code) {
+  return code == VK_ESCAPE || code == VK_DELETE || InRange(code, VK_F1, VK_F24);
 }
 
 void SendVirtualKeyTap(uint16_t vk) {
@@ -82,8 +81,10 @@ void CharacterPath(CKeyboard& keyboard, const KeyInfo& key, bool down, UINT flag
   SendOneCharEvent(key.code, flags, ch);
 }
 
-// The events of one press or release: the first matching row of the key press table.
-void SendKeyEvents(CKeyboard& keyboard, KeyInfo& key, bool down, UINT flags, DWORD event) {
+// An ordinary key: AltGr with an arrow jumps to Home or End, Ctrl+Alt+Delete asks for the
+// soft reset, Esc, Delete and the F-keys go as virtual keys, and so does any key while
+// Ctrl or Alt is latched; every other key takes the character path.
+void SendOrdinaryKey(CKeyboard& keyboard, const KeyInfo& key, bool down, UINT flags, DWORD event) {
   uint16_t code = key.code;
   bool ctrl = keyboard.IsKeyLatched(VK_CONTROL);
   bool alt = keyboard.IsKeyLatched(VK_MENU);
@@ -94,41 +95,69 @@ void SendKeyEvents(CKeyboard& keyboard, KeyInfo& key, bool down, UINT flags, DWO
     } else {
       SendOneCharEvent(target, flags | KEYSTATE_NO_CHARACTER, 0);
     }
-  } else if (down && InRange(code, ID_SELECT_ALL, ID_CUT)) {
-    static constexpr uint16_t kChordLetters[] = {0x41, 0x43, 0x56, 0x58};
-    SendCtrlChord(kChordLetters[code - ID_SELECT_ALL]);
   } else if (code == VK_DELETE && ctrl && (alt || keyboard.IsAltGrLatched())) {
     // One request per tap: the press asks the host; the release has nothing left to ask.
     if (down) {
       SoftReset();
     }
-  } else if (code == VK_CAPITAL) {
-    SendVirtualKeyTap(VK_CAPITAL);
-  } else if (down && IsCustomTextCode(code)) {
-    uint16_t number = uint16_t(code - ID_TEXT_FIRST + 16 * keyboard.textPage);
-    if (keyboard.IsKeyLatched(ID_FN) || ctrl) {
-      AssignCustomText(number);
-    } else {
-      SendText(keyboard.GetCustomText(number));
-    }
-  } else if (IsPlainVirtualKey(code)) {
-    SendVirtualKey(code & 0xFF, event);
-  } else if (code == VK_SHIFT) {
-    keyboard.ToggleShiftVariants(down);
-    SendVirtualKey(VK_SHIFT, event);
-  } else if (ctrl || alt) {
+  } else if (SendsBareVirtualKey(code) || ctrl || alt) {
     SendVirtualKey(code & 0xFF, event);
   } else {
     CharacterPath(keyboard, key, down, flags, event);
   }
 }
 
-bool ShiftReleasedAround(CKeyboard& keyboard, const KeyInfo& key) {
-  return keyboard.IsShiftLatched() && (key.state & KEY_NO_SHIFT) != 0;
+void SendCustomText(CKeyboard& keyboard, const KeyInfo& key) {
+  uint16_t number = uint16_t(key.code - ID_TEXT_FIRST + 16 * keyboard.textPage);
+  if (keyboard.IsKeyLatched(ID_FN) || keyboard.IsKeyLatched(VK_CONTROL)) {
+    AssignCustomText(number);
+  } else {
+    SendText(keyboard.GetCustomText(number));
+  }
 }
 
-bool IsLayoutKey(uint16_t id) {
-  return id == ID_NEXT_LAYOUT || InRange(id, ID_LAYOUT_0, ID_LAYOUT_3);
+// The events of one press or release, by the key's kind. Ctrl chords and custom texts act
+// on the press; their release goes the ordinary way.
+void SendKeyEvents(CKeyboard& keyboard, KeyInfo& key, bool down, UINT flags, DWORD event) {
+  switch (key.kind) {
+    case KeyKind::kModifier:
+      // Shift also shows or hides the shift alternates; AltGr's code has no low byte and
+      // sends nothing.
+      if (key.code == VK_SHIFT) {
+        keyboard.ToggleShiftVariants(down);
+      }
+      SendVirtualKey(key.code & 0xFF, event);
+      return;
+    case KeyKind::kFn:
+      SendVirtualKey(key.code & 0xFF, event);  // virtual key 0x02
+      return;
+    case KeyKind::kLock:
+      SendVirtualKeyTap(VK_CAPITAL);  // on the press and again on the release
+      return;
+    case KeyKind::kCtrlChord:
+      if (down) {
+        static constexpr uint16_t kChordLetters[] = {0x41, 0x43, 0x56, 0x58};
+        SendCtrlChord(kChordLetters[key.code - ID_SELECT_ALL]);
+        return;
+      }
+      break;
+    case KeyKind::kCustomText:
+      if (down) {
+        SendCustomText(keyboard, key);
+        return;
+      }
+      break;
+    case KeyKind::kOrdinary:
+    case KeyKind::kLayoutSwitch:
+    case KeyKind::kLanguage:
+    case KeyKind::kTextPage:
+      break;
+  }
+  SendOrdinaryKey(keyboard, key, down, flags, event);
+}
+
+bool ShiftReleasedAround(CKeyboard& keyboard, const KeyInfo& key) {
+  return keyboard.IsShiftLatched() && (key.state & KEY_NO_SHIFT) != 0;
 }
 
 DispatchResult SwitchLayout(CKeyboard& keyboard, uint16_t id) {
@@ -142,42 +171,62 @@ DispatchResult SwitchLayout(CKeyboard& keyboard, uint16_t id) {
   return result;
 }
 
-// Ordinary keys and the Fn and text-page actions; the modifier-toggled flag is handled by
-// the caller.
-void DispatchOrdinaryKey(CKeyboard& keyboard, KeyInfo& key, DispatchResult& result) {
+DispatchResult SwitchLanguage(CKeyboard& keyboard, uint16_t id) {
+  SetKeyUp(id);
+  ReleaseLatchedKeys(id);
+  keyboard.ChangeLanguage();
+  DispatchResult result;
+  result.repaintKeyboard = true;
+  return result;
+}
+
+// A tap on a modifier, Caps or Fn toggles its latch.
+DispatchResult ToggleLatch(const KeyInfo& key) {
+  bool latch = NextLatch(LatchOf(key), LatchEvent::kTapOnItself, HoldOf(key)) == Latch::kLatched;
+  SetKeyPress(key.id, latch, Globals.KeySound == 0);
+  Stylus.modifierToggled = true;
+  DispatchResult result;
+  result.repaintKeyboard = true;
+  return result;
+}
+
+// Every other key: Fn with AltGr assigns a custom Alt character, Fn alone in the default
+// layout runs the Fn action; otherwise the key's kind decides. The modifier-toggled flag
+// is handled by the caller.
+void DispatchTappedKey(CKeyboard& keyboard, KeyInfo& key, DispatchResult& result) {
   uint16_t id = key.id;
   bool fn = keyboard.IsKeyLatched(ID_FN);
   if (fn && keyboard.IsAltGrLatched()) {
     AssignCustomAlt(key);
-  } else if (fn && !keyboard.IsKeyLatched(VK_MENU) && !keyboard.IsShiftLatched() &&
-             keyboard.layoutIndex == LAYOUT_DEFAULT) {
+    return;
+  }
+  if (fn && !keyboard.IsKeyLatched(VK_MENU) && !keyboard.IsShiftLatched() &&
+      keyboard.layoutIndex == LAYOUT_DEFAULT) {
     RunFnAction(key);
-  } else if (keyboard.layoutIndex == LAYOUT_TEXT && InRange(key.code, VK_F1, VK_F12)) {
+    return;
+  }
+  if (key.kind == KeyKind::kTextPage) {
     keyboard.textPage = uint16_t(key.code - VK_F1);
     SetKeyUp(id);
     ReleaseLatchedKeys(id);
     result.repaintKeyboard = true;
-  } else {
-    bool customText = IsCustomTextCode(key.code);
-    SetKeyPress(id, true, true);
-    SetKeyPress(id, false, Globals.KeySound == 0);
-    ReleaseLatchedKeys(id);
-    if (customText) {
-      keyboard.SetLayout(LAYOUT_DEFAULT);
-      result.repaintKeyboard = true;
-    }
+    return;
+  }
+  bool customText = key.kind == KeyKind::kCustomText;
+  SetKeyPress(id, true, true);
+  SetKeyPress(id, false, Globals.KeySound == 0);
+  ReleaseLatchedKeys(id);
+  // A custom text key brings the keyboard back to the default layout (without resizing).
+  if (customText) {
+    keyboard.SetLayout(LAYOUT_DEFAULT);
+    result.repaintKeyboard = true;
   }
 }
 
 }  // namespace
 
-bool IsCustomTextCode(uint16_t code) {
-  return InRange(code, ID_TEXT_FIRST, ID_TEXT_LAST);
-}
-
-bool IsModifierKey(uint16_t id) {
-  return id == VK_SHIFT || id == VK_CONTROL || id == VK_MENU || id == VK_CAPITAL ||
-         id == ID_ALTGR || id == ID_FN;
+bool IsLatchingKind(KeyKind kind) {
+  return kind == KeyKind::kModifier || kind == KeyKind::kLock || kind == KeyKind::kFn;
 }
 
 void SetKeyPress(uint16_t id, bool down, bool silent) {
@@ -201,7 +250,8 @@ void SetKeyPress(uint16_t id, bool down, bool silent) {
     flags = KEYSTATE_NO_CHARACTER | KEYSTATE_PREV_DOWN;
     event = KEYEVENT_UP;
   }
-  bool latched = (key.state & KEY_LATCHED) != 0;
+  const Latch before = LatchOf(key);
+  bool latched = before == Latch::kLatched;
   if (!down && !latched) {
     return;
   }
@@ -214,11 +264,8 @@ void SetKeyPress(uint16_t id, bool down, bool silent) {
   if (latched) {
     flags |= KEYSTATE_PREV_DOWN;
   }
-  if (down) {
-    key.state |= KEY_LATCHED;
-  } else {
-    key.state &= uint16_t(~KEY_LATCHED);
-  }
+  SetLatch(key, NextLatch(before, down ? LatchEvent::kPress : LatchEvent::kRelease, HoldOf(key)));
+  // In the calculator layout every key, a held layout key too, goes to the calculator.
   if (keyboard->layoutIndex == LAYOUT_CALC) {
     if (!down) {
       CalculatorRelease(*keyboard, key);
@@ -270,10 +317,12 @@ void ReleaseLatchedKeys(uint16_t id) {
       continue;
     }
     const KeyInfo& key = keyboard->GetKey(other);
-    if (key.code == VK_CAPITAL || (key.normalFlags & CHAR_STICKY) != 0) {
-      continue;
+    const LatchHold hold = HoldOf(key);
+    if (hold == LatchHold::kUntilTapped) {
+      continue;  // Caps and sticky keys are left as they are, shown state included
     }
-    if ((key.state & KEY_LATCHED) != 0) {
+    const Latch latch = LatchOf(key);
+    if (NextLatch(latch, LatchEvent::kOtherKeyTapped, hold) != latch) {
       SetKeyPress(other, false, true);
     } else {
       SetKeyUp(other);
@@ -291,23 +340,22 @@ DispatchResult DispatchKeyRelease(uint16_t id) {
   if (key.id == 0) {
     return result;
   }
-  if (IsLayoutKey(id)) {
-    return SwitchLayout(*keyboard, id);
+  switch (key.kind) {
+    case KeyKind::kLayoutSwitch:
+      return SwitchLayout(*keyboard, id);
+    case KeyKind::kLanguage:
+      return SwitchLanguage(*keyboard, id);
+    case KeyKind::kModifier:
+    case KeyKind::kLock:
+    case KeyKind::kFn:
+      return ToggleLatch(key);
+    case KeyKind::kOrdinary:
+    case KeyKind::kCtrlChord:
+    case KeyKind::kCustomText:
+    case KeyKind::kTextPage:
+      DispatchTappedKey(*keyboard, key, result);
+      break;
   }
-  if (id == ID_LANGUAGE) {
-    SetKeyUp(id);
-    ReleaseLatchedKeys(id);
-    keyboard->ChangeLanguage();
-    result.repaintKeyboard = true;
-    return result;
-  }
-  if (IsModifierKey(id)) {
-    SetKeyPress(id, (key.state & KEY_LATCHED) == 0, Globals.KeySound == 0);
-    Stylus.modifierToggled = true;
-    result.repaintKeyboard = true;
-    return result;
-  }
-  DispatchOrdinaryKey(*keyboard, key, result);
   if (Stylus.modifierToggled) {
     Stylus.modifierToggled = false;
     result.repaintKeyboard = true;

@@ -3,6 +3,8 @@
 // latching one-shot modifiers, and what a lifted stylus does with the key under it.
 #include <cstdint>
 
+#include "keyboard/key_kind.h"
+
 // What the stylus handler must do after a release.
 struct DispatchResult {
   bool repaintKeyboard = false;  // repaint the whole keyboard window
@@ -20,10 +22,9 @@ constexpr uint32_t MODIFIER_ALTGR = 0x100000;
 constexpr uint32_t MODIFIER_SHIFT_GESTURE_BIT = 0x20000000;
 constexpr uint32_t MODIFIER_CTRL_GESTURE_BIT = 0x40000000;
 
-// True for the ids of Shift, Ctrl, Alt, Caps, AltGr and Fn.
-bool IsModifierKey(uint16_t id);
-// True for the codes of the custom text keys.
-bool IsCustomTextCode(uint16_t code);
+// Modifiers, Caps and Fn: a tap toggles their latch, and strokes that start on them make
+// no modifier gestures.
+bool IsLatchingKind(KeyKind kind);
 
 // One logical press (down) or release of a key of the current layout; silent false adds
 // the key-sound request.

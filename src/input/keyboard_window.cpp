@@ -38,9 +38,9 @@ bool LocateKeyboardKey(int keyId, RECT* rect) {
   if (TheKeyboard == nullptr || rect == nullptr || keyId <= 0) {
     return false;
   }
-  // Duplicates are written 0x1000 + x and live at 0x140 + x.
-  int slot = keyId >= ID_DUPLICATE ? KEYBOARD_PLAIN_IDS + (keyId - ID_DUPLICATE) : keyId;
-  if (slot >= KEYBOARD_SLOTS || (keyId < ID_DUPLICATE && slot >= KEYBOARD_PLAIN_IDS)) {
+  // Only the form a definition writes names a key (0x1000 + x for a duplicate).
+  int slot = KeySlot(uint32_t(keyId));
+  if (slot < 0 || WrittenKeyId(slot) != uint32_t(keyId)) {
     return false;
   }
   const CKeyboard& keyboard = *TheKeyboard;

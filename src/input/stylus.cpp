@@ -77,23 +77,29 @@ uint16_t SelectedKey(CKeyboard& keyboard, StrokeKey choice) {
   return Stylus.downKey;
 }
 
+// Held, these keys wait for a long press instead of repeating.
 bool IsLongPressKey(const KeyInfo& key) {
-  switch (key.code) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case ID_ALTGR:
-    case ID_FN:
+  switch (key.kind) {
+    case KeyKind::kModifier:
+    case KeyKind::kLock:
+    case KeyKind::kFn:
+    case KeyKind::kLanguage:
       return true;
-    default:
-      return (key.normalFlags & (CHAR_NO_REPEAT | CHAR_STICKY)) != 0 || key.id == ID_LANGUAGE;
+    case KeyKind::kOrdinary:
+    case KeyKind::kLayoutSwitch:
+    case KeyKind::kCtrlChord:
+    case KeyKind::kCustomText:
+    case KeyKind::kTextPage:
+      break;
   }
+  return (key.normalFlags & (CHAR_NO_REPEAT | CHAR_STICKY)) != 0;
 }
 
 void AutoRepeat(CKeyboard& keyboard, const KeyInfo& key) {
+  // A layout key's code names no key of the application: repeating it would send presses of
+  // whatever that code means there, with no release.
   if (keyboard.IsKeyLatched(ID_FN) || MsSince(Stylus.lastKeyChange) <= GESTURE_WINDOW_MS ||
-      IsCustomTextCode(key.code)) {
+      key.kind == KeyKind::kCustomText || key.kind == KeyKind::kLayoutSwitch) {
     return;
   }
   SetKeyPress(Stylus.trackedKey, true, Globals.KeyRepeatSound == 0);
@@ -108,18 +114,31 @@ void ConsumeStroke() {
   ReleaseLatchedKeys(Stylus.trackedKey);
 }
 
+// The language key toggles 8-bit mode, Caps forced upper case, Shift inverted Shift.
 void LongPress(CKeyboard& keyboard, const KeyInfo& key) {
-  if (key.id == ID_LANGUAGE && MsSince(Stylus.lastKeyChange) > LANGUAGE_LONG_PRESS_MS) {
-    ConsumeStroke();
-    keyboard.ansiMode = keyboard.ansiMode != 0 ? 0 : 1;
-  } else if (key.id == VK_CAPITAL && MsSince(Stylus.lastKeyChange) > CAPS_SHIFT_LONG_PRESS_MS) {
-    ConsumeStroke();
-    keyboard.forceUpper = keyboard.forceUpper != 0 ? 0 : 1;
-    InvalidateKeyboard();
-  } else if (key.id == VK_SHIFT && MsSince(Stylus.lastKeyChange) > CAPS_SHIFT_LONG_PRESS_MS) {
-    ConsumeStroke();
-    keyboard.invertShift = keyboard.invertShift != 0 ? 0 : 1;
-    InvalidateKeyboard();
+  switch (key.kind) {
+    case KeyKind::kLanguage:
+      if (MsSince(Stylus.lastKeyChange) > LANGUAGE_LONG_PRESS_MS) {
+        ConsumeStroke();
+        keyboard.ansiMode = keyboard.ansiMode != 0 ? 0 : 1;
+      }
+      break;
+    case KeyKind::kLock:
+      if (MsSince(Stylus.lastKeyChange) > CAPS_SHIFT_LONG_PRESS_MS) {
+        ConsumeStroke();
+        keyboard.forceUpper = keyboard.forceUpper != 0 ? 0 : 1;
+        InvalidateKeyboard();
+      }
+      break;
+    case KeyKind::kModifier:
+      if (key.id == VK_SHIFT && MsSince(Stylus.lastKeyChange) > CAPS_SHIFT_LONG_PRESS_MS) {
+        ConsumeStroke();
+        keyboard.invertShift = keyboard.invertShift != 0 ? 0 : 1;
+        InvalidateKeyboard();
+      }
+      break;
+    default:
+      break;
   }
 }
 
@@ -171,7 +190,7 @@ void OnMouseMove(int32_t x, int32_t y) {
   }
   Stroke stroke{Stylus.downPoint.x - x, Stylus.downPoint.y - y};
   GestureSwitches switches = CurrentSwitches();
-  if (!IsModifierKey(Stylus.downKey)) {
+  if (!IsLatchingKind(keyboard->GetKey(Stylus.downKey).kind)) {
     FollowModifierGestures(*keyboard, stroke, switches);
   }
   Stylus.previousKey = Stylus.trackedKey;
@@ -204,7 +223,8 @@ void OnLButtonUp(int32_t x, int32_t y) {
 void OnLButtonDblClk(int32_t x, int32_t y) {
   DebugPrint(u"%-15.15s: %3d,%3d", u"OnLButtonDblClk", x, y);
   OnLButtonDown(x, y);
-  if (TheKeyboard != nullptr && Stylus.downKey == ID_FN) {
+  if (TheKeyboard != nullptr && Stylus.downKey != 0 &&
+      TheKeyboard->GetKey(Stylus.downKey).kind == KeyKind::kFn) {
     TheKeyboard->fnRowVisible = TheKeyboard->fnRowVisible != 0 ? 0 : 1;
     UpdateImInfo(&SharedImInfo);
   }

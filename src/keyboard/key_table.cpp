@@ -123,6 +123,7 @@ void CKeyboard::BuildKeyTable(const char16_t* logText) {
       CopyKeyDef(key, def);
       CopyMapEntry(key, map.entries[layout][id]);
       key.state = def.defFlags;
+      key.kind = KeyKindOf(layout, key.id, key.code);
       if (key.code != 0 && count < KEYBOARD_HIT_LIST_SIZE - 1) {
         hitLists[layout][count++] = uint16_t(id);
       }

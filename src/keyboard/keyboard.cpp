@@ -10,8 +10,6 @@
 
 namespace {
 
-KeyboardPaintHooks paintHooks{nullptr, nullptr};
-
 void CalculatorBeep() {
   MessageBeep(0);
 }
@@ -37,18 +35,9 @@ bool SameName(const char16_t* a, const char16_t* b) {
 
 }  // namespace
 
-void SetKeyboardPaintHooks(const KeyboardPaintHooks& hooks) {
-  paintHooks = hooks;
-}
-
 CKeyboard::CKeyboard(HINSTANCE moduleInstance, CInputMethod* owner)
     : instance(moduleInstance),
       inputMethod(owner),
-      skinBitmap(nullptr),
-      lightIcons(nullptr),
-      darkIcons(nullptr),
-      skinLoaded(0),
-      fonts{},
       hiRes(0),
       fnRowVisible(0),
       layoutIndex(0),
@@ -80,15 +69,16 @@ CKeyboard::~CKeyboard() {
 }
 
 void CKeyboard::DeleteFonts(int count) {
-  if (paintHooks.deleteFonts != nullptr)
-    paintHooks.deleteFonts(*this, count);
+  if (paint != nullptr)
+    paint->DeleteFonts(count);
 }
 
 void CKeyboard::Release() {
   DebugPrint(u"CKeyboard::Release - begin");
-  DeleteFonts(KEYBOARD_FONTS);
-  if (paintHooks.freeKeyboardBitmap != nullptr)
-    paintHooks.freeKeyboardBitmap(*this);
+  if (paint != nullptr) {
+    paint->DeleteFonts(KEYBOARD_FONTS);
+    paint->FreePictures();
+  }
   DebugPrint(u"CKeyboard::Release - end");
 }
 

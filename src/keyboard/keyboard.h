@@ -4,11 +4,14 @@
 // the custom texts, and the calculator state. Everything lives in fixed tables inside the
 // one CKeyboard object, so typing never allocates.
 #include <cstdint>
+#include <memory>
 
 #include "calc/calculator.h"
 #include "common/rect.h"
 #include "common/wstring.h"
 #include "keyboard/dead_keys.h"
+#include "keyboard/key_kind.h"
+#include "keyboard/paint_resources.h"
 #include "keys/key_ids.h"
 #include "platform/system/types.h"
 
@@ -25,6 +28,20 @@ constexpr int KEYBOARD_FONTS = 8;
 constexpr int CUSTOM_ALT_ENTRIES = 256;
 constexpr int CUSTOM_TEXTS = 256;
 constexpr int CUSTOM_ALT_FILE_SIZE = CUSTOM_ALT_ENTRIES * 6;
+
+// The slot of a key id as a definition writes it, or -1 outside the table. Ids up to 0x13F
+// are their own slot; above, (id AND 0xFFF) + 0x140, so a duplicate written 0x1000 + x
+// lives at 0x140 + x and ids 0x140 to 0xFFF fall outside.
+constexpr int KeySlot(uint32_t writtenId) {
+  uint32_t slot =
+      writtenId < KEYBOARD_PLAIN_IDS ? writtenId : (writtenId & 0xFFF) + KEYBOARD_PLAIN_IDS;
+  return slot < KEYBOARD_SLOTS ? int(slot) : -1;
+}
+// The one id that a definition writes for `slot` (0x1000 + x for the duplicate slots).
+constexpr uint32_t WrittenKeyId(int slot) {
+  return slot < KEYBOARD_PLAIN_IDS ? uint32_t(slot)
+                                   : ID_DUPLICATE + uint32_t(slot - KEYBOARD_PLAIN_IDS);
+}
 
 // Layouts that typing and painting treat specially, by number.
 constexpr int16_t LAYOUT_DEFAULT = 0;
@@ -95,6 +112,7 @@ struct KeyInfo {
   uint16_t altFlags;
   uint16_t state;
   uint32_t backColor;  // sampled background + 0x01000000 when valid; 0 = not sampled
+  KeyKind kind;        // decided by BuildKeyTable from the layout, the id and the code
 };
 
 struct LayoutInfo {
@@ -125,16 +143,6 @@ struct CustomAltEntry {
   uint16_t altShifted;
   uint16_t flags;
 };
-
-class CKeyboard;
-
-// What the painter creates on demand and CKeyboard::Release must free. The rendering
-// subsystem installs these once; while none are installed nothing has been created.
-struct KeyboardPaintHooks {
-  void (*deleteFonts)(CKeyboard& keyboard, int count);  // fonts 0 .. count-1
-  void (*freeKeyboardBitmap)(CKeyboard& keyboard);
-};
-void SetKeyboardPaintHooks(const KeyboardPaintHooks& hooks);
 
 class CKeyboard {
  public:
@@ -179,19 +187,10 @@ class CKeyboard {
   const char16_t* GetCustomText(uint16_t number) const;
   void SetCustomText(uint16_t number, const char16_t* text);
 
-  // Skin pictures; defined by the rendering subsystem. LoadKeyboardBitmap loads the current
-  // layout's skin and both icon strips unless they were loaded since the last free (reload
-  // frees them first) and returns the skin or nullptr.
-  HBITMAP LoadKeyboardBitmap(bool reload);
-  void FreeKeyboardBitmap();
-
   HINSTANCE instance;
   CInputMethod* inputMethod;
-  HBITMAP skinBitmap;
-  HBITMAP lightIcons;
-  HBITMAP darkIcons;
-  uint16_t skinLoaded;
-  HFONT fonts[KEYBOARD_FONTS];
+  // The fonts and skin pictures, made by painting on first use; none until then.
+  std::unique_ptr<PaintResources> paint;
   uint16_t hiRes;
   uint16_t fnRowVisible;
   int16_t layoutIndex;

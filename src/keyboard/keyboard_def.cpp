@@ -34,13 +34,6 @@ void MoveUnlessEmpty(RECT& rect, int32_t dx, int32_t dy) {
     OffsetRect(rect, dx, dy);
 }
 
-uint16_t MapKeyId(int32_t id) {
-  uint32_t raw = uint32_t(id);
-  if (raw > 0x13F)
-    raw = (raw & 0xFFF) + 0x140;
-  return uint16_t(raw > 0xFFFF ? 0xFFFF : raw);
-}
-
 // The numbers after a line's keyword (missing ones 0); returns how many were given.
 int ReadKeywordValues(const char* line, int32_t* values, int count) {
   char keyword[kKeywordSize];
@@ -149,9 +142,10 @@ void ApplyKeyLine(CKeyboard& kb, const DefState& state, const char* line) {
   if (scanner.ReadToken(label, kKeywordSize))
     scanner.ReadToken(alternateLabel, kKeywordSize);
   int32_t layout = v[0];
-  uint16_t id = MapKeyId(v[1]);
-  if (layout < 0 || layout >= KEYBOARD_LAYOUTS || id > kMaxMappedId)
+  int slot = KeySlot(uint32_t(v[1]));
+  if (layout < 0 || layout >= KEYBOARD_LAYOUTS || slot < 0)
     return;
+  uint16_t id = uint16_t(slot);
   const LayoutInfo& info = kb.definition.layouts[layout];
   KeyDef& key = kb.definition.keyDefs[layout][id];
   key.ref = id;

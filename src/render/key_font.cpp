@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "render/paint_resources.h"
 #include "render/render.h"
 #include "settings/globals.h"
 
@@ -60,10 +61,10 @@ HFONT GetKeyFont(CKeyboard& keyboard, int number) {
   if (number < 0 || number >= KEYBOARD_FONTS) {
     return nullptr;
   }
-  if (keyboard.fonts[number] != nullptr) {
-    return keyboard.fonts[number];
+  HFONT& slot = PaintResourcesOf(keyboard).fonts[number];
+  if (slot != nullptr) {
+    return slot;
   }
-  InstallRenderHooks();
   const bool hiRes = keyboard.hiRes != 0;
   const SizeAndBold chosen = Lookup(SettingFor(keyboard.layoutIndex, number), hiRes);
   LOGFONTW font{};
@@ -73,30 +74,17 @@ HFONT GetKeyFont(CKeyboard& keyboard, int number) {
   font.lfPitchAndFamily = FF_SWISS | DEFAULT_PITCH;
   const char16_t face[] = u"Tahoma";
   std::memcpy(font.lfFaceName, face, sizeof(face));
-  keyboard.fonts[number] = CreateFontIndirectW(&font);
-  return keyboard.fonts[number];
+  slot = CreateFontIndirectW(&font);
+  return slot;
 }
 
 void DeleteKeyFont(CKeyboard& keyboard, int number) {
-  if (number < 0 || number >= KEYBOARD_FONTS || keyboard.fonts[number] == nullptr) {
+  if (number < 0 || number >= KEYBOARD_FONTS || keyboard.paint == nullptr) {
     return;
   }
-  DeleteObject(keyboard.fonts[number]);
-  keyboard.fonts[number] = nullptr;
-}
-
-void InstallRenderHooks() {
-  static bool installed = false;
-  if (installed) {
-    return;
+  HFONT& slot = PaintResourcesOf(keyboard).fonts[number];
+  if (slot != nullptr) {
+    DeleteObject(slot);
+    slot = nullptr;
   }
-  installed = true;
-  KeyboardPaintHooks hooks{};
-  hooks.deleteFonts = [](CKeyboard& keyboard, int count) {
-    for (int i = 0; i < count; ++i) {
-      DeleteKeyFont(keyboard, i);
-    }
-  };
-  hooks.freeKeyboardBitmap = [](CKeyboard& keyboard) { keyboard.FreeKeyboardBitmap(); };
-  SetKeyboardPaintHooks(hooks);
 }

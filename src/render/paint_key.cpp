@@ -2,6 +2,7 @@
 #include "calc/calculator.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/text.h"
+#include "render/paint_resources.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 #include "settings/globals.h"
@@ -231,7 +232,8 @@ void PaintIcon(KeyPaint& p, int icon) {
     return;
   }
   const bool light = p.text == RGB(255, 255, 255);
-  HGDIOBJ old = SelectObject(strip, light ? p.keyboard.lightIcons : p.keyboard.darkIcons);
+  const KeyboardPaintResources& pictures = PaintResourcesOf(p.keyboard);
+  HGDIOBJ old = SelectObject(strip, light ? pictures.lightIcons : pictures.darkIcons);
   if (old != nullptr) {
     const int s = p.keyboard.hiRes ? 32 : 16;
     const RECT r = ToOffscreen(p, p.key.rect);
@@ -322,8 +324,9 @@ void PaintContent(KeyPaint& p) {
     return;
   }
   const int icon = CKeyboard::GetKeySymbol(key);
-  if (kb.lightIcons != nullptr && kb.darkIcons != nullptr && kb.definitionType >= 2 && icon >= 0 &&
-      IconFits(p)) {
+  const KeyboardPaintResources& pictures = PaintResourcesOf(kb);
+  if (pictures.lightIcons != nullptr && pictures.darkIcons != nullptr && kb.definitionType >= 2 &&
+      icon >= 0 && IconFits(p)) {
     PaintIcon(p, icon);
     return;
   }

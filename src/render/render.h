@@ -19,7 +19,3 @@ void DrawBitmap(CKeyboard& keyboard, HDC target, const RECT* area);
 // Draws key `id` of the current layout into `offscreen`, which covers `area`; `skin` is the
 // device context holding the skin picture, or nullptr when there is none.
 void PaintKey(CKeyboard& keyboard, uint16_t id, HDC offscreen, const RECT& area, HDC skin);
-
-// Lets CKeyboard::Release free what painting created. Called by the painter itself before
-// it creates anything; safe to call again.
-void InstallRenderHooks();

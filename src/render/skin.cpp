@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/system/files.h"
+#include "render/paint_resources.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
 
@@ -69,43 +70,41 @@ HBITMAP BuiltInSkinFor(const CKeyboard& keyboard, const char16_t* layoutName) {
 
 }  // namespace
 
-HBITMAP CKeyboard::LoadKeyboardBitmap(bool reload) {
+HBITMAP LoadKeyboardBitmap(CKeyboard& keyboard, bool reload) {
   DebugPrint(u"CKeyboard::LoadKeyboardBitmap - begin");
-  InstallRenderHooks();
+  KeyboardPaintResources& pictures = PaintResourcesOf(keyboard);
   if (reload) {
-    FreeKeyboardBitmap();
+    pictures.FreePictures();
   }
-  if (skinLoaded) {
-    return skinBitmap;
+  if (pictures.skinLoaded) {
+    return pictures.skinBitmap;
   }
-  const int16_t layout = layoutIndex;
+  const int16_t layout = keyboard.layoutIndex;
   const char16_t* layoutName =
-      layout >= 0 && layout < KEYBOARD_LAYOUTS ? definition.layouts[layout].name : u"";
+      layout >= 0 && layout < KEYBOARD_LAYOUTS ? keyboard.definition.layouts[layout].name : u"";
   DebugPrint(u"%d - %s", int(layout), layoutName);
-  DeleteBitmap(skinBitmap);
-  skinBitmap = SkinFromFolder(*this, layoutName);
-  if (skinBitmap == nullptr) {
-    skinBitmap = BuiltInSkinFor(*this, layoutName);
+  DeleteBitmap(pictures.skinBitmap);
+  pictures.skinBitmap = SkinFromFolder(keyboard, layoutName);
+  if (pictures.skinBitmap == nullptr) {
+    pictures.skinBitmap = BuiltInSkinFor(keyboard, layoutName);
   }
-  DeleteBitmap(lightIcons);
-  DeleteBitmap(darkIcons);
-  lightIcons =
-      LoadImageResource(instance, hiRes ? PICTURE_LIGHT_ICONS_VGA : PICTURE_LIGHT_ICONS_QVGA);
-  darkIcons = LoadImageResource(instance, hiRes ? PICTURE_DARK_ICONS_VGA : PICTURE_DARK_ICONS_QVGA);
+  DeleteBitmap(pictures.lightIcons);
+  DeleteBitmap(pictures.darkIcons);
+  const bool hiRes = keyboard.hiRes != 0;
+  pictures.lightIcons = LoadImageResource(
+      keyboard.instance, hiRes ? PICTURE_LIGHT_ICONS_VGA : PICTURE_LIGHT_ICONS_QVGA);
+  pictures.darkIcons = LoadImageResource(keyboard.instance,
+                                         hiRes ? PICTURE_DARK_ICONS_VGA : PICTURE_DARK_ICONS_QVGA);
   DebugPrint(u"CKeyboard::LoadKeyboardBitmap - end");
-  skinLoaded = 1;
-  return skinBitmap;
+  pictures.skinLoaded = 1;
+  return pictures.skinBitmap;
 }
 
 HBITMAP GetSkinBitmap(CKeyboard& keyboard) {
-  return keyboard.skinLoaded ? keyboard.skinBitmap : keyboard.LoadKeyboardBitmap(false);
+  KeyboardPaintResources& pictures = PaintResourcesOf(keyboard);
+  return pictures.skinLoaded ? pictures.skinBitmap : LoadKeyboardBitmap(keyboard, false);
 }
 
-void CKeyboard::FreeKeyboardBitmap() {
-  DebugPrint(u"CKeyboard::FreeKeyboardBitmap - begin");
-  DeleteBitmap(skinBitmap);
-  DeleteBitmap(lightIcons);
-  DeleteBitmap(darkIcons);
-  skinLoaded = 0;
-  DebugPrint(u"CKeyboard::FreeKeyboardBitmap - end");
+void FreeKeyboardBitmap(CKeyboard& keyboard) {
+  PaintResourcesOf(keyboard).FreePictures();
 }

@@ -15,7 +15,13 @@ constexpr int PICTURE_SKIN_TEXT_QVGA = 920;
 constexpr int PICTURE_SKIN_CALC_VGA = 921;
 constexpr int PICTURE_SKIN_TEXT_VGA = 922;
 
-// The skin when loaded, otherwise the result of CKeyboard::LoadKeyboardBitmap(false).
+// Loads the current layout's skin and both icon strips into the keyboard's paint resources
+// unless they were loaded since the last free (reload frees them first); returns the skin
+// or nullptr. Logged as CKeyboard::LoadKeyboardBitmap.
+HBITMAP LoadKeyboardBitmap(CKeyboard& keyboard, bool reload);
+// Frees the skin and the icon strips (logged as CKeyboard::FreeKeyboardBitmap).
+void FreeKeyboardBitmap(CKeyboard& keyboard);
+// The skin when loaded, otherwise the result of LoadKeyboardBitmap(keyboard, false).
 HBITMAP GetSkinBitmap(CKeyboard& keyboard);
 
 // A new display-compatible bitmap of the picture in the file / of the "PNG" resource;

@@ -38,6 +38,19 @@ class BuiltInKeyboardTest : public InputTest {
   }
 };
 
+// A held layout key sends nothing to the application: its code names no key there, and the
+// switch happens once, on lifting.
+TEST_F(BuiltInKeyboardTest, HeldLayoutKeySendsNothingAndSwitchesOnce) {
+  const POINT next = CentreOf(ID_NEXT_LAYOUT);
+  OnLButtonDown(next.x, next.y);
+  Hold(1500);
+  EXPECT_EQ(Take(), Lines{});
+  OnLButtonUp(next.x, next.y);
+  EXPECT_EQ(Take(), Lines{});
+  EXPECT_EQ(keyboard->GetLayoutIndex(), 1);
+  EXPECT_EQ(keyboard->GetKey(ID_NEXT_LAYOUT).state & KEY_LATCHED, 0);
+}
+
 TEST_F(BuiltInKeyboardTest, ShiftThenALetter) {
   ASSERT_NE(keyboard->GetKey(0x41).id, 0);
   Tap(VK_SHIFT);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "input/key_latch.h"
 #include "input/stylus.h"
 #include "input_fixture.h"
 #include "settings/globals.h"
@@ -13,6 +14,34 @@ namespace {
 using Lines = std::vector<std::string>;
 
 class KeyPressTest : public InputTest {};
+
+// The latch rows of the key press state machine: state, event, next state, for one-shot
+// keys (modifiers, Fn, ordinary keys) and for Caps and sticky keys.
+TEST(KeyLatch, StateEventNextState) {
+  using enum Latch;
+  using enum LatchEvent;
+  struct Row {
+    Latch state;
+    LatchEvent event;
+    Latch oneShot;
+    Latch untilTapped;
+  };
+  const Row rows[] = {
+      {kReleased, kTapOnItself, kLatched, kLatched},     // a tap latches
+      {kLatched, kTapOnItself, kReleased, kReleased},    // a second tap releases
+      {kLatched, kOtherKeyTapped, kReleased, kLatched},  // one-shot; Caps and sticky stay
+      {kReleased, kOtherKeyTapped, kReleased, kReleased},
+      {kReleased, kPress, kLatched, kLatched},  // logically down from the press
+      {kLatched, kPress, kLatched, kLatched},   // auto-repeat keeps it down
+      {kLatched, kRelease, kReleased, kReleased},
+      {kReleased, kRelease, kReleased, kReleased},  // nothing to release
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << int(row.state) << " " << int(row.event));
+    EXPECT_EQ(NextLatch(row.state, row.event, LatchHold::kOneShot), row.oneShot);
+    EXPECT_EQ(NextLatch(row.state, row.event, LatchHold::kUntilTapped), row.untilTapped);
+  }
+}
 
 TEST_F(KeyPressTest, LetterTapSendsPressAndReleaseWithItsCharacter) {
   Tap(0x41);

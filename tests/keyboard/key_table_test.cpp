@@ -24,6 +24,71 @@ TEST_F(KeyTableTest, GetKeyOutsideTheTableGivesTheEmptyRecord) {
   EXPECT_EQ(kb->GetShiftAlternate(0x41).id, 0x41);
 }
 
+// The one mapping from a written key id to its slot, used by the definition reader and by
+// the window's key locator.
+TEST(KeySlot, WrittenIdsAndTheirSlots) {
+  struct Case {
+    uint32_t written;
+    int slot;
+  };
+  const Case cases[] = {{0, 0},       {0x41, 0x41},    {0x13F, 0x13F},   {0x140, -1},
+                        {0xFFF, -1},  {0x1000, 0x140}, {0x1009, 0x149},  {0x113F, 0x27F},
+                        {0x1140, -1}, {0x2005, 0x145}, {0xFFFFFFFFu, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(KeySlot(c.written), c.slot);
+  }
+  EXPECT_EQ(WrittenKeyId(0x41), 0x41u);
+  EXPECT_EQ(WrittenKeyId(0x15B), 0x101Bu);
+}
+
+// Each key's kind, decided when the table is built: the keyboard's own tap keys by their
+// slot, the others by their code and layout.
+TEST(KeyKind, FromLayoutIdAndCode) {
+  struct Case {
+    int layout;
+    uint16_t id, code;
+    KeyKind kind;
+  };
+  const Case cases[] = {
+      {0, 0x10, 0x10, KeyKind::kModifier},
+      {0, 0x100, 0x100, KeyKind::kModifier},
+      {0, 0x14, 0x14, KeyKind::kLock},
+      {0, 0x102, 0x102, KeyKind::kFn},
+      {0, 0x101, 0x101, KeyKind::kLayoutSwitch},
+      {2, 0x123, 0x123, KeyKind::kLayoutSwitch},
+      {1, 0x103, 0x103, KeyKind::kLanguage},
+      {0, 0x112, 0x112, KeyKind::kCtrlChord},
+      {3, 0x131, 0x131, KeyKind::kCustomText},
+      {3, 0x70, 0x70, KeyKind::kTextPage},
+      {0, 0x70, 0x70, KeyKind::kOrdinary},
+      {0, 0x41, 0x41, KeyKind::kOrdinary},
+      {2, 0x7C, 0x7C, KeyKind::kOrdinary},
+      {1, 0x15B, 0x1B, KeyKind::kOrdinary},
+      // A duplicate of a tap key is pressed like an ordinary key; a remapped tap key's
+      // slot keeps its kind.
+      {0, 0x150, 0x10, KeyKind::kOrdinary},
+      {0, 0x10, 0x41, KeyKind::kModifier},
+      {0, 0x161, 0x121, KeyKind::kOrdinary},
+      {0, 0x151, 0x111, KeyKind::kCtrlChord},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.layout << " 0x" << std::hex << c.id);
+    EXPECT_EQ(KeyKindOf(c.layout, c.id, c.code), c.kind);
+  }
+}
+
+TEST_F(KeyTableTest, BuildKeyTableGivesEveryKeyItsKind) {
+  EXPECT_EQ(kb->GetKey(VK_SHIFT).kind, KeyKind::kModifier);
+  EXPECT_EQ(kb->GetKey(ID_LANGUAGE).kind, KeyKind::kLanguage);
+  EXPECT_EQ(kb->GetKey(0x41).kind, KeyKind::kOrdinary);
+  kb->SetLayout(LAYOUT_TEXT);
+  EXPECT_EQ(kb->GetKey(0x131).kind, KeyKind::kCustomText);
+  EXPECT_EQ(kb->GetKey(0x70).kind, KeyKind::kTextPage);
+  kb->ChangeLanguage();  // rebuilt: the kinds stay
+  EXPECT_EQ(kb->GetKey(0x70).kind, KeyKind::kTextPage);
+}
+
 TEST_F(KeyTableTest, HitTestEdges) {
   EXPECT_EQ(HitId(0, 0), 0);  // (0, 0) hits nothing although Esc covers it
   EXPECT_EQ(HitId(1, 0), VK_ESCAPE);

@@ -1,6 +1,7 @@
 // The built-in map and .map files laid over it.
 #include <cstring>
 
+#include "keyboard/keyboard_def.h"
 #include "keyboard_fixture.h"
 
 namespace {
@@ -94,6 +95,19 @@ TEST_F(KeyboardTest, BuiltinMapHoldsEveryDocumentedRowInEveryLayout) {
   ExpectEntry(map, 2, {0x90, 0x90, 0x90, 0x90, 0x80, 0, 0, 0});
   ExpectEntry(map, 3, {0x131, 0x131, 0x131, 0x131, 0x80, 0, 0, 0});
   EXPECT_EQ(map.entries[0][0x140].code, 0);  // duplicate of id 0: never pressable
+}
+
+// The built-in map was a C++ table before it became a .map text; its four layouts hashed
+// (FNV-1a, 64 bits) to this value, so the text must give the same entries byte for byte.
+TEST(BuiltinMap, TextGivesTheSameEntriesAsTheFormerTable) {
+  static LanguageMap map;
+  LoadBuiltinMap(map);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(map.entries);
+  uint64_t hash = 1469598103934665603u;
+  for (size_t i = 0; i < sizeof map.entries; ++i) {
+    hash = (hash ^ bytes[i]) * 1099511628211u;
+  }
+  EXPECT_EQ(hash, 0x6077688D669A83E3u);
 }
 
 TEST_F(KeyboardTest, MapFileOverwritesSingleEntries) {

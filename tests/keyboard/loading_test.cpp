@@ -100,16 +100,14 @@ TEST_F(KeyboardTest, SetLayoutWithTwoLayoutsWrapsToZero) {
 // Which painter resources a layout switch frees.
 int fontsDeleted = -1;
 int bitmapsFreed = 0;
-void CountFonts(CKeyboard&, int count) {
-  fontsDeleted = count;
-}
-void CountBitmaps(CKeyboard&) {
-  ++bitmapsFreed;
-}
+struct CountingPaintResources final : PaintResources {
+  void DeleteFonts(int count) override { fontsDeleted = count; }
+  void FreePictures() override { ++bitmapsFreed; }
+};
 
 TEST_F(KeyboardTest, LayoutSwitchFreesSkinOnlyWhenItChanges) {
   InitKeyboard(true);
-  SetKeyboardPaintHooks({&CountFonts, &CountBitmaps});
+  kb->paint = std::make_unique<CountingPaintResources>();
   bitmapsFreed = 0;
   kb->SetLayout(1);  // both layouts are "DEFAULT": only fonts 0 to 6 go
   EXPECT_EQ(fontsDeleted, 7);
@@ -123,7 +121,6 @@ TEST_F(KeyboardTest, LayoutSwitchFreesSkinOnlyWhenItChanges) {
   kb->SetLayout(0);
   kb->SetLayout(1);
   EXPECT_EQ(bitmapsFreed, 4);
-  SetKeyboardPaintHooks({nullptr, nullptr});
 }
 
 TEST_F(KeyboardTest, ChangeLanguageSwitchesMapsAndReleasesLatches) {

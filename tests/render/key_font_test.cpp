@@ -1,5 +1,6 @@
 // The eight key fonts: which setting each number takes on each layout, and its attributes
 // (every font setting is bold by default).
+#include "render/paint_resources.h"
 #include "render/render.h"
 #include "render_fixture.h"
 #include "settings/globals.h"
@@ -67,12 +68,12 @@ TEST(KeyFont, WeightClearTypeRangeAndDeletion) {
   EXPECT_EQ(GetKeyFont(*kb, -1), nullptr);
   EXPECT_EQ(GetKeyFont(*kb, 8), nullptr);
   DeleteKeyFont(*kb, 1);
-  EXPECT_EQ(kb->fonts[1], nullptr);
+  EXPECT_EQ(PaintResourcesOf(*kb).fonts[1], nullptr);
   DeleteKeyFont(*kb, 9);     // ignored
   Globals.DispFontSize = 0;  // the font mapper's default height
   DeleteKeyFont(*kb, 0);
   EXPECT_NE(GetKeyFont(*kb, 0), nullptr);
-  EXPECT_EQ(Describe(kb->fonts[0]).lfHeight, 0);
+  EXPECT_EQ(Describe(PaintResourcesOf(*kb).fonts[0]).lfHeight, 0);
 }
 
 // Dark pixels inside the labelled keys (Tab, Caps, Shift, Ctrl, ...), their frames left out.

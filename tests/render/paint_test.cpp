@@ -6,6 +6,7 @@
 
 #include "calc/calculator.h"
 #include "platform/gdi/gdi_qt.h"
+#include "render/paint_resources.h"
 #include "render/render.h"
 #include "render/skin.h"
 #include "render_fixture.h"
@@ -198,7 +199,7 @@ TEST(PaintKey, QvgaFunctionRowShowsItsWholeIcons) {
   s.skin = u"";  // white keys: the dark strip, glyphs in black
   auto kb = MakeKeyboard(s);
   const QImage picture = PaintAll(*kb);
-  const QImage strip = platform::ImageFromBitmap(kb->darkIcons);
+  const QImage strip = platform::ImageFromBitmap(PaintResourcesOf(*kb).darkIcons);
   ASSERT_EQ(strip.height(), 16);
   auto dark = [](const QImage& image, int left, int top, int right, int bottom) {
     int count = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi_qt.h"
+#include "render/paint_resources.h"
 #include "render/render.h"
 #include "render_fixture.h"
 #include "settings/globals.h"
@@ -82,9 +83,9 @@ TEST(Skin, ExtensionOrderAndLoggedPaths) {
       const QRgb got = platform::ImageFromBitmap(bitmap).pixel(5, 5);
       EXPECT_NEAR(qBlue(got), 30, 4);
     }
-    EXPECT_NE(kb->lightIcons, nullptr);
-    EXPECT_NE(kb->darkIcons, nullptr);
-    EXPECT_EQ(kb->skinLoaded, 1);
+    EXPECT_NE(PaintResourcesOf(*kb).lightIcons, nullptr);
+    EXPECT_NE(PaintResourcesOf(*kb).darkIcons, nullptr);
+    EXPECT_EQ(PaintResourcesOf(*kb).skinLoaded, 1);
   }
 }
 
@@ -211,21 +212,21 @@ TEST(Skin, LayoutChangesKeepOrReloadThePictures) {
   HBITMAP standard = GetSkinBitmap(*kb);
   ASSERT_NE(standard, nullptr);
   kb->SetLayout(1);  // also named DEFAULT
-  EXPECT_EQ(kb->skinLoaded, 1);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinLoaded, 1);
   EXPECT_EQ(GetSkinBitmap(*kb), standard);
   kb->SetLayout(2);
-  EXPECT_EQ(kb->skinLoaded, 0);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinLoaded, 0);
   EXPECT_EQ(SizeOf(GetSkinBitmap(*kb)), QSize(480, 180));
   StartLog();
-  kb->FreeKeyboardBitmap();
+  FreeKeyboardBitmap(*kb);
   const std::vector<std::u16string> lines = LogLines();
   Globals.Debug = 0;
   EXPECT_EQ(lines, (std::vector<std::u16string>{u"CKeyboard::FreeKeyboardBitmap - begin",
                                                 u"CKeyboard::FreeKeyboardBitmap - end"}));
-  EXPECT_EQ(kb->skinBitmap, nullptr);
-  EXPECT_EQ(kb->lightIcons, nullptr);
-  EXPECT_EQ(kb->darkIcons, nullptr);
-  EXPECT_EQ(kb->skinLoaded, 0);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinBitmap, nullptr);
+  EXPECT_EQ(PaintResourcesOf(*kb).lightIcons, nullptr);
+  EXPECT_EQ(PaintResourcesOf(*kb).darkIcons, nullptr);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinLoaded, 0);
 }
 
 // Without reload a loaded skin is returned as it is; reload frees it and searches again.
@@ -233,15 +234,15 @@ TEST(Skin, LoadKeyboardBitmapKeepsOrReloadsThePictures) {
   UseBuiltInResources();
   KeyboardSetup s;
   auto kb = MakeKeyboard(s);
-  HBITMAP first = kb->LoadKeyboardBitmap(false);
+  HBITMAP first = LoadKeyboardBitmap(*kb, false);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(kb->skinBitmap, first);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinBitmap, first);
   StartLog();
-  EXPECT_EQ(kb->LoadKeyboardBitmap(false), first);
+  EXPECT_EQ(LoadKeyboardBitmap(*kb, false), first);
   std::vector<std::u16string> lines = LogLines();
   EXPECT_EQ(lines, std::vector<std::u16string>{u"CKeyboard::LoadKeyboardBitmap - begin"});
   StartLog();
-  HBITMAP reloaded = kb->LoadKeyboardBitmap(true);
+  HBITMAP reloaded = LoadKeyboardBitmap(*kb, true);
   lines = LogLines();
   Globals.Debug = 0;
   ASSERT_GE(lines.size(), 4u);
@@ -250,8 +251,8 @@ TEST(Skin, LoadKeyboardBitmapKeepsOrReloadsThePictures) {
   EXPECT_EQ(lines[3], u"0 - DEFAULT");
   EXPECT_EQ(lines.back(), u"CKeyboard::LoadKeyboardBitmap - end");
   EXPECT_EQ(SizeOf(reloaded), QSize(480, 360));
-  EXPECT_EQ(kb->skinBitmap, reloaded);
-  EXPECT_EQ(kb->skinLoaded, 1);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinBitmap, reloaded);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinLoaded, 1);
 }
 
 TEST(Skin, ReleaseFreesFontsAndPictures) {
@@ -259,12 +260,12 @@ TEST(Skin, ReleaseFreesFontsAndPictures) {
   KeyboardSetup s;
   auto kb = MakeKeyboard(s);
   PaintAll(*kb);
-  EXPECT_NE(kb->fonts[0], nullptr);
-  EXPECT_NE(kb->skinBitmap, nullptr);
+  EXPECT_NE(PaintResourcesOf(*kb).fonts[0], nullptr);
+  EXPECT_NE(PaintResourcesOf(*kb).skinBitmap, nullptr);
   kb->Release();
-  for (HFONT font : kb->fonts)
+  for (HFONT font : PaintResourcesOf(*kb).fonts)
     EXPECT_EQ(font, nullptr);
-  EXPECT_EQ(kb->skinBitmap, nullptr);
+  EXPECT_EQ(PaintResourcesOf(*kb).skinBitmap, nullptr);
 }
 
 TEST(Skin, BuiltInIconStripsHaveFramesAndTransparentCorners) {
