@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
   std::string backendAsked;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--backend" && i + 1 < argc && (std::string(argv[i + 1]) == "x11" ||
-                                             std::string(argv[i + 1]) == "wayland")) {
+    if (a == "--backend" && i + 1 < argc &&
+        (std::string(argv[i + 1]) == "x11" || std::string(argv[i + 1]) == "wayland")) {
       backendAsked = argv[++i];
     } else if (a == "--pad") {
       options.withPad = true;

@@ -45,7 +45,8 @@ const wl_pointer_listener kPointerListener = {
 
 const wl_touch_listener kTouchListener = {
     [](void* data, wl_touch*, uint32_t, uint32_t time, wl_surface* surface, int32_t id,
-       wl_fixed_t x, wl_fixed_t y) { Self(data)->TouchDown(surface, id, Pixels(x), Pixels(y), time); },
+       wl_fixed_t x,
+       wl_fixed_t y) { Self(data)->TouchDown(surface, id, Pixels(x), Pixels(y), time); },
     [](void* data, wl_touch*, uint32_t, uint32_t, int32_t id) { Self(data)->TouchUp(id); },
     [](void* data, wl_touch*, uint32_t, int32_t id, wl_fixed_t x, wl_fixed_t y) {
       Self(data)->TouchMotion(id, Pixels(x), Pixels(y));

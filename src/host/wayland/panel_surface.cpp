@@ -54,7 +54,8 @@ std::unique_ptr<PanelSurface::Buffer> NewBuffer(wl_shm* shm, int width, int heig
     return nullptr;
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(buffer->size));
-  buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+  buffer->buffer =
+      wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   buffer->width = width;
@@ -81,9 +82,9 @@ PanelSurface::~PanelSurface() {
 
 void PanelSurface::CreateLayer() {
   static const zwlr_layer_surface_v1_listener listener = {OnConfigure, OnClosed};
-  layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_->Globals().layerShell, surface_,
-                                                 nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                 kNamespace);
+  layer_ =
+      zwlr_layer_shell_v1_get_layer_surface(connection_->Globals().layerShell, surface_, nullptr,
+                                            ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kNamespace);
   zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
   zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |

@@ -41,8 +41,8 @@ class PanelSurface {
   void Released();
 
  private:
-  static void OnConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
-                          uint32_t width, uint32_t height);
+  static void OnConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
+                          uint32_t height);
   static void OnClosed(void* data, zwlr_layer_surface_v1* layer);
   void CreateLayer();
   void DestroyLayer();

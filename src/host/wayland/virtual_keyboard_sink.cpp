@@ -72,8 +72,7 @@ std::unique_ptr<VirtualKeyboardSink> VirtualKeyboardSink::Open(WaylandConnection
   }
   zwp_virtual_keyboard_v1* keyboard =
       zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.virtualKeyboard, g.seat);
-  std::unique_ptr<VirtualKeyboardSink> sink(
-      new VirtualKeyboardSink(connection, keyboard, context));
+  std::unique_ptr<VirtualKeyboardSink> sink(new VirtualKeyboardSink(connection, keyboard, context));
   if (!sink->SendKeymap()) {
     *error = "cannot build the virtual keyboard's keymap (is xkb-data installed?)";
     return nullptr;
@@ -106,9 +105,8 @@ VirtualKeyboardSink::~VirtualKeyboardSink() {
 
 bool VirtualKeyboardSink::SendKeymap() {
   std::string source = builder_.Text();
-  xkb_keymap* keymap =
-      xkb_keymap_new_from_string(context_, source.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                 XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_keymap* keymap = xkb_keymap_new_from_string(
+      context_, source.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (keymap == nullptr)
     return false;
   // The compositor gets the keymap whole, with nothing left to look up in its own files.
@@ -127,8 +125,7 @@ bool VirtualKeyboardSink::SendKeymap() {
     xkb_keymap_unref(keymap);
     return false;
   }
-  zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-                                 uint32_t(size));
+  zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, uint32_t(size));
   close(fd);
   if (state_ != nullptr)
     xkb_state_unref(state_);
@@ -146,16 +143,16 @@ void VirtualKeyboardSink::Key(uint32_t keycode, bool down) {
     down_.insert(keycode);
   else
     down_.erase(keycode);
-  zwp_virtual_keyboard_v1_key(keyboard_, NowMs(), keycode - kEvdevOffset,
-                              down ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                   : WL_KEYBOARD_KEY_STATE_RELEASED);
+  zwp_virtual_keyboard_v1_key(
+      keyboard_, NowMs(), keycode - kEvdevOffset,
+      down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   // The modifier state as a hardware keyboard's would be after this key.
   xkb_state_update_key(state_, keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
-  zwp_virtual_keyboard_v1_modifiers(
-      keyboard_, xkb_state_serialize_mods(state_, XKB_STATE_MODS_DEPRESSED),
-      xkb_state_serialize_mods(state_, XKB_STATE_MODS_LATCHED),
-      xkb_state_serialize_mods(state_, XKB_STATE_MODS_LOCKED),
-      xkb_state_serialize_layout(state_, XKB_STATE_LAYOUT_EFFECTIVE));
+  zwp_virtual_keyboard_v1_modifiers(keyboard_,
+                                    xkb_state_serialize_mods(state_, XKB_STATE_MODS_DEPRESSED),
+                                    xkb_state_serialize_mods(state_, XKB_STATE_MODS_LATCHED),
+                                    xkb_state_serialize_mods(state_, XKB_STATE_MODS_LOCKED),
+                                    xkb_state_serialize_layout(state_, XKB_STATE_LAYOUT_EFFECTIVE));
 }
 
 void VirtualKeyboardSink::PressHeldModifiers() {

@@ -46,9 +46,9 @@ class VirtualKeyboardSink final : public DeliverySink {
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
   KeymapBuilder builder_;
-  std::set<BYTE> heldModifiers_;           // as the input method holds them
-  std::map<BYTE, uint32_t> onServer_;      // modifiers down on the compositor
-  std::map<BYTE, uint32_t> pressed_;       // other virtual keys down on the compositor
-  std::set<uint32_t> down_;                // every keycode down, for the state and clean-up
+  std::set<BYTE> heldModifiers_;       // as the input method holds them
+  std::map<BYTE, uint32_t> onServer_;  // modifiers down on the compositor
+  std::map<BYTE, uint32_t> pressed_;   // other virtual keys down on the compositor
+  std::set<uint32_t> down_;            // every keycode down, for the state and clean-up
   char16_t pendingHighSurrogate_ = 0;
 };

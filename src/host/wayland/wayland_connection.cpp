@@ -25,8 +25,7 @@ const wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
 
 void OnOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
                       const char*, int32_t) {}
-void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
-                  int32_t) {
+void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
     return;
   auto* globals = static_cast<WaylandGlobals*>(data);

@@ -42,9 +42,9 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
   QObject::connect(events_.get(), &QSocketNotifier::activated, this, [this] { OnEvents(); });
   surface_ = std::make_unique<PanelSurface>(
       connection_.get(), [this](QImage& target, const QRegion& area) { Paint(target, area); });
-  input_ = std::make_unique<PanelInput>(
-      connection_.get(), surface_->Surface(),
-      [this](UINT message, int x, int y) { Stylus(message, x, y); });
+  input_ =
+      std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
+                                   [this](UINT message, int x, int y) { Stylus(message, x, y); });
 }
 
 WaylandHost::~WaylandHost() {
