@@ -1,17 +1,21 @@
 # Helpers that keep the per-folder CMakeLists short and alike.
 
-# tavorn_add_test(<name> SOURCES ... LIBS ...)
+# tavorn_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds])
 # A GoogleTest program whose cases become ctest tests. Each case runs on Qt's offscreen
 # platform in a fresh HOME and XDG folders of its own (cmake/run-isolated.sh).
 function(tavorn_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TAVORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              TAVORN_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Every run (discovery and each test case) goes through run-isolated.sh.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-isolated.sh)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_TIMEOUT)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tavorn_add_fuzzer(<name> SOURCES ... LIBS ...)

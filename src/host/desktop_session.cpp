@@ -14,13 +14,16 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <thread>
 
 #include "contract/module_exports.h"
+#include "host/control_server.h"
 #include "host/text_pad.h"
 #include "host/wayland/wayland_host.h"
 #include "host/x11_dock.h"
@@ -44,6 +47,37 @@ void OnQuitSignal(int) {
     ssize_t ignored = write(quitSignalFd, &byte, 1);
     (void)ignored;
   }
+}
+
+// How long a second start waits for the host that holds the lock to answer: it may have
+// started at the same moment and still be loading.
+constexpr int kSecondStartPatienceMs = 10000;
+
+enum class Takeover { kHost, kHandedOver, kFailed };
+
+// Takes the control socket (*listenFd set), or hands `request` to the host that runs or is
+// starting (telling the user so). *error for kFailed.
+Takeover BecomeHostOrAskIt(const char* request, int* listenFd, std::string* error) {
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kSecondStartPatienceMs);
+  std::string reply;
+  while ((*listenFd = platform::OpenSipHostSocket(error)) < 0) {
+    if (*error != platform::kAnotherSipHostRuns)
+      return Takeover::kFailed;
+    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
+      std::cerr << "siphost: already running; asked it to " << request << '\n';
+      return Takeover::kHandedOver;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (!reply.empty())
+        *error += " (" + reply + ")";
+      return Takeover::kFailed;
+    }
+    // No answer yet: the host is still starting, or it has just ended and the lock is
+    // free again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return Takeover::kHost;
 }
 
 std::u16string CurrentClassId() {
@@ -107,15 +141,13 @@ DesktopSession::~DesktopSession() {
 }
 
 DesktopSession::StartResult DesktopSession::Start(std::string* error) {
-  listenFd_ = platform::OpenSipHostSocket(error);
-  if (listenFd_ < 0) {
-    std::string reply;
-    const char* request = options_.optionsOnly ? "options" : "show";
-    if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
-      std::cerr << "siphost: already running; asked it to " << request << '\n';
+  switch (BecomeHostOrAskIt(options_.optionsOnly ? "options" : "show", &listenFd_, error)) {
+    case Takeover::kHost:
+      break;
+    case Takeover::kHandedOver:
       return StartResult::kHandedOver;
-    }
-    return StartResult::kFailed;
+    case Takeover::kFailed:
+      return StartResult::kFailed;
   }
   if (options_.wayland && (wayland_ = WaylandHost::Open(error)) == nullptr) {
     Stop();
@@ -166,7 +198,7 @@ void DesktopSession::Stop() {
   if (wayland_ != nullptr)
     wayland_->Follow(nullptr);
   afterFirstPaint_ = nullptr;
-  requests_.reset();
+  control_.reset();
   tray_.reset();
   trayMenu_.reset();
   if (host_ != nullptr)
@@ -191,15 +223,8 @@ void DesktopSession::DockPanel() {
 }
 
 void DesktopSession::ListenForRequests() {
-  requests_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
-  QObject::connect(requests_.get(), &QSocketNotifier::activated, [this] { OnRequest(); });
-}
-
-void DesktopSession::OnRequest() {
-  int client;
-  std::string request;
-  if (platform::AcceptSipHostRequest(listenFd_, &client, &request))
-    platform::ReplySipHostRequest(client, HandleRequest(request));
+  control_ = std::make_unique<ControlServer>(
+      listenFd_, [this](const std::string& request) { return HandleRequest(request); });
 }
 
 std::string DesktopSession::HandleRequest(const std::string& request) {

@@ -9,8 +9,8 @@
 #include "host/panel_host.h"
 #include "platform/system/host_services.h"
 
+class ControlServer;
 class QMenu;
-class QSocketNotifier;
 class QSystemTrayIcon;
 class WaylandHost;
 
@@ -76,7 +76,6 @@ class DesktopSession final : public platform::HostServices {
  private:
   void DockPanel();
   void ListenForRequests();
-  void OnRequest();
   void StartTray();
   void StartDeferredWork();
   void ReportFirstPaint();
@@ -88,7 +87,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<DeliverySink> sink_;
   std::unique_ptr<PanelHost> host_;
   std::unique_ptr<platform::HostServicesScope> installed_;
-  std::unique_ptr<QSocketNotifier> requests_;
+  std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::function<void()> afterFirstPaint_;

@@ -52,7 +52,13 @@ bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, s
   }
   std::string path = RegisteredModulePath(classId);
   if (path.empty()) {
-    *error = "input method " + platform::Utf16ToUtf8(classId) + " is not registered";
+    // A store that cannot be opened (read-only, damaged) knows of no module either, but
+    // registering again would not help.
+    std::string problem = platform::RegistryStoreProblem();
+    *error =
+        problem.empty()
+            ? "input method " + platform::Utf16ToUtf8(classId) + " is not registered"
+            : "the settings store cannot be opened: " + platform::RegistryPath() + ": " + problem;
     return false;
   }
   // A module stays mapped once loaded: code of it (window procedures, Qt objects of its

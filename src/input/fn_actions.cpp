@@ -136,6 +136,12 @@ void StoreCustomAlt(CKeyboard& keyboard, uint16_t code) {
   if (!ReadClipboardText(text) || text.IsEmpty()) {
     return;
   }
+  // An entry holds one 16-bit unit per character: half of a character from outside that
+  // range (an emoji, say) would type garbage, so such a clipboard assigns nothing.
+  auto isSurrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+  if (isSurrogate(text.CharAt(0)) || isSurrogate(text.CharAt(1))) {
+    return;
+  }
   entry.alt = text.CharAt(0);
   if (text.Length() >= 2) {
     entry.altShifted = text.CharAt(1);

@@ -69,10 +69,12 @@ void StoreText(WString& slot, const char16_t* text) {
 bool CKeyboard::LoadCustomAlt() {
   DebugPrint(u"CKeyboard::LoadCustomAlt - begin");
   WString path = InstallFile(installDir, u"customalt.dat");
-  bool found = platform::FileExists(path);
+  // Only a regular file counts: a device or a pipe under that name is no table.
+  bool found = platform::RegularFileExists(path);
   if (found) {
     std::vector<uint8_t> fileBytes;
-    if (platform::ReadWholeFile(path, fileBytes, CUSTOM_ALT_FILE_SIZE)) {
+    // An empty file changes nothing (and has no bytes to copy).
+    if (platform::ReadWholeFile(path, fileBytes, CUSTOM_ALT_FILE_SIZE) && !fileBytes.empty()) {
       // The file is laid over the start of the table, byte for byte.
       std::vector<uint8_t> tableBytes;
       EncodeCustomAlt(customAlt, tableBytes);
@@ -96,9 +98,12 @@ bool CKeyboard::SaveCustomAlt() {
 bool CKeyboard::LoadCustomText() {
   DebugPrint(u"CKeyboard::LoadCustomText - begin");
   WString path = InstallFile(installDir, u"customtext.txt");
-  bool found = platform::FileExists(path);
+  // Only a regular file of a sane size counts; anything else is no file of texts.
+  std::vector<uint8_t> bytes;
+  platform::FileReadResult read = platform::ReadRegularFile(path, TEXT_FILE_LIMIT, bytes);
+  bool found = read == platform::FileReadResult::kRead || read == platform::FileReadResult::kFailed;
   TextReader reader;
-  if (found && reader.Open(path)) {
+  if (found && reader.OpenData(bytes.data(), uint32_t(bytes.size()))) {
     for (int i = 0; i < CUSTOM_TEXTS; ++i) {
       if (reader.IsWide()) {
         const char16_t* line = reader.NextWideLine();

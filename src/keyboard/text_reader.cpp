@@ -16,12 +16,13 @@ constexpr unsigned char kLf = 0x0A;
 
 bool TextReader::Open(const char16_t* path, HMODULE module, int resourceId) {
   Close();
-  if (path != nullptr && path[0] != 0 && platform::FileExists(path)) {
-    std::vector<uint8_t> bytes;
-    if (platform::ReadWholeFile(path, bytes) && bytes.size() <= UINT32_MAX - 8) {
-      return OpenData(bytes.data(), uint32_t(bytes.size()));
-    }
-    return false;
+  std::vector<uint8_t> bytes;
+  platform::FileReadResult read = platform::ReadRegularFile(path, TEXT_FILE_LIMIT, bytes);
+  if (read == platform::FileReadResult::kRead) {
+    return OpenData(bytes.data(), uint32_t(bytes.size()));
+  }
+  if (read == platform::FileReadResult::kFailed) {
+    return false;  // a file is there, but it cannot be read
   }
   if (module == nullptr)
     return false;

@@ -5,6 +5,10 @@
 
 #include "platform/system/types.h"
 
+// No keyboard.def, .map file or customtext.txt comes near this size; a larger file is
+// treated as missing rather than taken into memory.
+constexpr uint32_t TEXT_FILE_LIMIT = 4u * 1024 * 1024;
+
 class TextReader {
  public:
   TextReader() = default;
@@ -12,9 +16,10 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // Reads the file at path when it names an existing file that is not a folder; otherwise,
-  // when a module is given, the built-in text of type "DEF" with number resourceId.
-  // True when at least 4 bytes were obtained.
+  // Reads the file at path when it names a regular file of at most TEXT_FILE_LIMIT bytes;
+  // otherwise (nothing there, a folder, a device, a pipe, a larger file), when a module is
+  // given, the built-in text of type "DEF" with number resourceId. True when at least 4
+  // bytes were obtained.
   bool Open(const char16_t* path, HMODULE module = nullptr, int resourceId = 0);
   // Reads bytes held by the caller (the reader keeps its own copy).
   bool OpenData(const unsigned char* bytes, uint32_t count);

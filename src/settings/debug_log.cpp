@@ -14,6 +14,10 @@ constexpr int kMessageUnits = 1024;      // 1023 characters and a NUL
 constexpr unsigned kLogFileMode = 0600;  // the log records typed characters
 constexpr unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
 constexpr const char16_t* kLogFileName = u"tavorn.txt";
+// With Debug on the log grows by every tap; at this size it moves to tavorn.txt.1
+// (replacing the older one) and a new file starts.
+constexpr size_t kLogFileLimit = 4 * 1024 * 1024;
+constexpr const char16_t* kOldLogFileName = u"tavorn.txt.1";
 
 void AppendLine(const char16_t* message, int length) {
   unsigned char bytes[(kMessageUnits + 2) * 2];
@@ -30,9 +34,11 @@ void AppendLine(const char16_t* message, int length) {
   std::u16string folder = platform::StateFolder();
   platform::CreateFolders(folder.c_str(), 0700);
   std::u16string path = platform::PathJoin(folder.c_str(), kLogFileName);
+  std::u16string oldPath = platform::PathJoin(folder.c_str(), kOldLogFileName);
   // A file that cannot be written drops the message; nobody is told.
-  platform::AppendToFile(path.c_str(), bytes, size_t(n), kByteOrderMark, sizeof kByteOrderMark,
-                         kLogFileMode);
+  platform::AppendToBoundedFile(path.c_str(), bytes, size_t(n), kByteOrderMark,
+                                sizeof kByteOrderMark, kLogFileMode, kLogFileLimit,
+                                oldPath.c_str());
 }
 
 }  // namespace

@@ -84,3 +84,19 @@ bool RegKey::WriteString(const WCHAR* name, const WCHAR* text) {
   return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size) ==
          ERROR_SUCCESS;
 }
+
+LONG RegKey::ReadStored(const WCHAR* name, DWORD& type, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (key_ == nullptr) {
+    return ERROR_INVALID_HANDLE;
+  }
+  DWORD size = 0;
+  LONG rc = RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size);
+  if (rc != ERROR_SUCCESS || size == 0) {
+    return rc;
+  }
+  bytes.resize(size);
+  rc = RegQueryValueExW(key_, name, nullptr, &type, bytes.data(), &size);
+  bytes.resize(rc == ERROR_SUCCESS ? size : 0);
+  return rc;
+}

@@ -1,6 +1,9 @@
 #pragma once
 // RegKey: one open registry key, used as a short-lived local. Every failure is quiet: a key
 // that cannot be opened gives defaults on reading and skips writes.
+#include <cstdint>
+#include <vector>
+
 #include "common/wstring.h"
 #include "platform/registry/registry.h"
 
@@ -26,6 +29,9 @@ class RegKey {
   WString ReadString(const WCHAR* name, const WCHAR* defaultValue = nullptr);
   // Stores a REG_SZ of (length + 1) * 2 bytes; false without writing for a null name or text.
   bool WriteString(const WCHAR* name, const WCHAR* text);
+  // The value's type and bytes as stored: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when it is
+  // missing, or another result when the store did not answer.
+  LONG ReadStored(const WCHAR* name, DWORD& type, std::vector<uint8_t>& bytes);
 
  private:
   HKEY key_ = nullptr;

@@ -140,6 +140,31 @@ TEST_F(FnActionTest, CustomAltOneCharacterKeepsTheShiftedOneAndAnEmptyClipboardC
   EXPECT_EQ(keyboard->customAlt[0x45].alt, u'x');
 }
 
+// A character outside the 16-bit range would be split into two halves that type garbage.
+TEST_F(FnActionTest, CustomAltFromOutsideTheSixteenBitRangeAssignsNothing) {
+  const char16_t* clipboards[] = {u"\U0001F600", u"x\U0001F600", u"\U0001F600x", u"\xD83D",
+                                  u"x\xDE00n"};
+  for (const char16_t* clipboard : clipboards) {
+    keyboard->customAlt[0x45] = CustomAltEntry{0x0105, 0x0104, 3};
+    SetClipboard(clipboard);
+    Tap(ID_FN);
+    Tap(ID_ALTGR);
+    Tap(0x45);
+    const CustomAltEntry& entry = keyboard->customAlt[0x45];
+    EXPECT_EQ(entry.alt, 0x0105) << int(clipboard[0]);
+    EXPECT_EQ(entry.altShifted, 0x0104);
+    EXPECT_EQ(entry.flags, 3);
+    EXPECT_FALSE(keyboard->IsKeyLatched(ID_FN));
+  }
+  // A character of the basic plane after the two still only marks the entry.
+  SetClipboard(u"xy\U0001F600");
+  Tap(ID_FN);
+  Tap(ID_ALTGR);
+  Tap(0x45);
+  EXPECT_EQ(keyboard->customAlt[0x45].alt, u'x');
+  EXPECT_EQ(keyboard->customAlt[0x45].altShifted, u'y');
+}
+
 TEST_F(FnActionTest, FnCtrlAltGrClearsTheCustomAltEntry) {
   keyboard->customAlt[0x45] = CustomAltEntry{0x0105, 0x0104, 3};
   Tap(ID_FN);

@@ -94,6 +94,30 @@ TEST_F(GlobalsTest, FirstWriteAddsEveryText) {
   EXPECT_NE(out.find("\"Skin\"=\"\"\n"), std::string::npos);
 }
 
+// Another process's change to a setting this process did not touch survives its write;
+// what this process changed wins; stored forms that differ from the record's are mended.
+TEST_F(GlobalsTest, WriteKeepsWhatAnotherProcessChangedMeanwhile) {
+  InitScreenMetrics();
+  StoreNumber(u"DispCaps", 0x10001);  // reads as 1, and is written back as 1
+  ReadGlobals();
+  ASSERT_EQ(RunTool("set --dword 'HKLM\\SOFTWARE\\TAVORN' DispFontSize 30"), 0);
+  ASSERT_EQ(RunTool("set 'HKLM\\SOFTWARE\\TAVORN' Skin Theirs"), 0);
+  ASSERT_EQ(RunTool("set --dword 'HKLM\\SOFTWARE\\TAVORN' GestSensitivity 40"), 0);
+  Globals.GestSensitivity = 80;
+  Globals.FnText[1] = u"mine";
+  WriteGlobals(0);
+  auto values = ListedValues();
+  EXPECT_EQ(values["DispFontSize"].data, "30");
+  EXPECT_EQ(values["Skin"].data, "Theirs");
+  EXPECT_EQ(values["GestSensitivity"].data, "80");
+  EXPECT_EQ(values["Fn B"].data, "mine");
+  EXPECT_EQ(values["DispCaps"].data, "1");
+  EXPECT_EQ(values["Keyboard"], (Listed{"REG_SZ", ""})) << "missing texts are added";
+  // The record still holds 17: the next read takes the other process's value.
+  ReadGlobals();
+  EXPECT_EQ(Globals.DispFontSize, 30);
+}
+
 TEST_F(GlobalsTest, RefreshFlagIsReadThenResetInTheStore) {
   StoreNumber(u"RefreshFlag", 1);
   ReadGlobals();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,9 +23,11 @@ namespace platform {
 namespace {
 
 constexpr char kSocketName[] = "tavorn-siphost.socket";
+constexpr char kLockName[] = "tavorn-siphost.lock";
 constexpr size_t kMaxLine = 256;
-constexpr int kReplyTimeoutMs = 2000;
-constexpr int kRequestTimeoutMs = 500;
+
+// The lock file of the host in this process, open while it holds the lock.
+int heldLockFd = -1;
 
 // Creates the folder and any missing parents, each private to this user.
 void MakeFolders(const std::string& path) {
@@ -69,24 +73,63 @@ bool PeerIsOurUser(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == geteuid();
 }
 
-// Reads up to the first line feed within `timeoutMs`; false on timeout, end of data before
-// a line feed, or a line longer than kMaxLine.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? int(left.count()) : 0;
+}
+
+// Moves what has arrived on `fd` into *pending without waiting; kComplete with the line in
+// *line once a line feed came.
+SipRequestRead TakeArrived(int fd, std::string* pending, std::string* line) {
+  char chunk[kMaxLine + 1];
+  while (true) {
+    ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return errno == EAGAIN || errno == EWOULDBLOCK ? SipRequestRead::kPending
+                                                     : SipRequestRead::kFailed;
+    if (n == 0)
+      return SipRequestRead::kFailed;
+    pending->append(chunk, size_t(n));
+    size_t end = pending->find('\n');
+    if (end != std::string::npos) {
+      if (end > kMaxLine)
+        return SipRequestRead::kFailed;
+      *line = pending->substr(0, end);
+      return SipRequestRead::kComplete;
+    }
+    if (pending->size() > kMaxLine)
+      return SipRequestRead::kFailed;
+  }
+}
+
+// Reads up to the first line feed within `timeoutMs` in all; false on timeout, end of
+// data before a line feed, or a line longer than kMaxLine.
 bool ReadLine(int fd, int timeoutMs, std::string* line) {
   line->clear();
+  std::string pending;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (true) {
+    SipRequestRead read = TakeArrived(fd, &pending, line);
+    if (read != SipRequestRead::kPending)
+      return read == SipRequestRead::kComplete;
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0)
+    if (poll(&p, 1, MillisecondsUntil(deadline)) <= 0)
       return false;
-    char c;
-    ssize_t n = read(fd, &c, 1);
-    if (n <= 0)
-      return false;
-    if (c == '\n')
-      return true;
-    if (line->size() >= kMaxLine)
-      return false;
-    line->push_back(c);
   }
+}
+
+std::string LockPath() {
+  std::string folder = PrivateFolder();
+  return folder.empty() ? "" : folder + "/" + kLockName;
+}
+
+// The lock file, open; -1 when it cannot be had.
+int OpenLockFile() {
+  std::string path = LockPath();
+  return path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -129,7 +172,8 @@ std::string SipHostSocketPath() {
   return folder.empty() ? "" : folder + "/" + kSocketName;
 }
 
-SipRequestResult SendSipHostRequest(const std::string& request, std::string* reply) {
+SipRequestResult SendSipHostRequest(const std::string& request, std::string* reply,
+                                    int replyTimeoutMs) {
   reply->clear();
   int fd = Connect();
   if (fd < 0)
@@ -140,7 +184,7 @@ SipRequestResult SendSipHostRequest(const std::string& request, std::string* rep
     return SipRequestResult::kRefused;
   }
   WriteAll(fd, request + "\n");
-  bool answered = ReadLine(fd, kReplyTimeoutMs, reply);
+  bool answered = ReadLine(fd, replyTimeoutMs, reply);
   close(fd);
   if (!answered) {
     *reply = "error no answer from siphost";
@@ -181,10 +225,22 @@ int OpenSipHostSocket(std::string* error) {
     *error = "no private folder for the control socket";
     return -1;
   }
+  int lock = OpenLockFile();
+  if (lock < 0) {
+    *error = std::string("cannot open the host lock: ") + std::strerror(errno);
+    return -1;
+  }
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    close(lock);
+    *error = kAnotherSipHostRuns;
+    return -1;
+  }
+  // A host of an older kind may answer without holding the lock.
   int existing = Connect();
   if (existing >= 0) {
     close(existing);
-    *error = "another siphost is running";
+    close(lock);
+    *error = kAnotherSipHostRuns;
     return -1;
   }
   unlink(address.sun_path);  // a stale socket of a host that ended
@@ -196,19 +252,36 @@ int OpenSipHostSocket(std::string* error) {
   mode_t oldMask = umask(0177);
   int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   umask(oldMask);
-  if (bound != 0 || chmod(address.sun_path, 0600) != 0 || listen(fd, 8) != 0) {
+  if (bound != 0 || chmod(address.sun_path, 0600) != 0 || listen(fd, 16) != 0) {
     *error = std::strerror(errno);
     close(fd);
+    close(lock);
     return -1;
   }
+  heldLockFd = lock;
   return fd;
 }
 
+int AcceptSipHostConnection(int listenFd) {
+  while (true) {
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+      return -1;
+    if (PeerIsOurUser(fd))
+      return fd;
+    close(fd);
+  }
+}
+
+SipRequestRead ReadSipHostRequest(int clientFd, std::string* pending, std::string* request) {
+  return TakeArrived(clientFd, pending, request);
+}
+
 bool AcceptSipHostRequest(int listenFd, int* clientFd, std::string* request) {
-  int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd = AcceptSipHostConnection(listenFd);
   if (fd < 0)
     return false;
-  if (!PeerIsOurUser(fd) || !ReadLine(fd, kRequestTimeoutMs, request)) {
+  if (!ReadLine(fd, kSipRequestDeadlineMs, request)) {
     close(fd);
     return false;
   }
@@ -228,6 +301,11 @@ void CloseSipHostSocket(int listenFd) {
   std::string path = SipHostSocketPath();
   if (!path.empty())
     unlink(path.c_str());
+  // Only once the socket file is gone may the next host take over.
+  if (heldLockFd >= 0) {
+    close(heldLockFd);
+    heldLockFd = -1;
+  }
 }
 
 }  // namespace platform

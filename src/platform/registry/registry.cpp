@@ -48,7 +48,7 @@ constexpr const char* kEnumValue =
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold, name LIMIT 1 OFFSET ?2";
 
 struct Locked {
-  std::lock_guard<std::mutex> guard{store::RegistryLock()};
+  std::lock_guard<std::recursive_mutex> guard{store::RegistryLock()};
   sqlite3* db = store::Connection();
 };
 
@@ -522,13 +522,36 @@ LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*
 
 namespace platform {
 
+RegistryBatch::RegistryBatch() : lock_(store::RegistryLock()) {
+  store::BeginBatch();
+}
+
+RegistryBatch::~RegistryBatch() {
+  if (!ended_) {
+    store::EndBatch(false);
+  }
+}
+
+bool RegistryBatch::Commit() {
+  if (ended_) {
+    return false;
+  }
+  ended_ = true;
+  return store::EndBatch(true);
+}
+
+std::string RegistryStoreProblem() {
+  std::lock_guard<std::recursive_mutex> guard(store::RegistryLock());
+  return store::Connection() != nullptr ? "" : store::OpenFailure();
+}
+
 std::string RegistryPath() {
-  std::lock_guard<std::mutex> guard(store::RegistryLock());
+  std::lock_guard<std::recursive_mutex> guard(store::RegistryLock());
   return store::CurrentPath();
 }
 
 void SetRegistryPathForTest(const char* path) {
-  std::lock_guard<std::mutex> guard(store::RegistryLock());
+  std::lock_guard<std::recursive_mutex> guard(store::RegistryLock());
   store::Reopen(path != nullptr ? path : "");
 }
 

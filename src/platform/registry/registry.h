@@ -18,6 +18,7 @@
 //
 // The store is the file $XDG_CONFIG_HOME/tavorn/registry.sqlite3 (default ~/.config),
 // created readable and writable by its owner only.
+#include <mutex>
 #include <string>
 
 #include "platform/system/types.h"
@@ -108,6 +109,30 @@ inline constexpr auto* RegEnumKeyEx = &RegEnumKeyExW;
 inline constexpr auto* RegEnumValue = &RegEnumValueW;
 
 namespace platform {
+
+// Makes the registry calls of this thread one transaction of the store while the object
+// lives: other processes see all of their changes at once or none of them, also when this
+// process dies or the disk fills up on the way. Each call keeps its own results. Commit
+// makes the changes visible; a batch that ends without Commit, or whose store failed
+// during it, keeps nothing (its later calls then fail with ERROR_REGISTRY_IO_FAILED). Other
+// threads of the process wait until it ends; a batch inside a batch joins the outer one.
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+  // True when the changes were kept (for a batch inside another: nothing failed so far).
+  bool Commit();
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+  bool ended_ = false;
+};
+
+// "" while the store can be used; otherwise why its file cannot be opened.
+std::string RegistryStoreProblem();
 
 // The file the store lives in (UTF-8 path).
 std::string RegistryPath();

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "platform/system/files.h"
@@ -42,6 +44,9 @@ struct State {
   std::string overridePath;
   std::atomic<uint64_t> generation{1};
   std::map<const char*, sqlite3_stmt*> statements;
+  std::string openFailure;
+  int batchDepth = 0;
+  bool batchBroken = false;  // the batch's transaction did not begin or was rolled back
 };
 
 State& TheState() {
@@ -65,6 +70,8 @@ void ForgetConnectionInChild() {
   State& state = TheState();
   state.db = nullptr;
   state.statements.clear();
+  state.batchDepth = 0;
+  state.batchBroken = false;
 }
 
 std::string DefaultPath() {
@@ -73,37 +80,46 @@ std::string DefaultPath() {
 
 // Creates the file for its owner only before SQLite sees it; SQLite gives its journal
 // files the same permissions.
-bool PrepareFile(const std::string& path) {
+bool PrepareFile(const std::string& path, std::string& failure) {
   std::u16string folder = PathFolder(Utf8ToUtf16(path.c_str()).c_str());
   if (!folder.empty() && !CreateFolders(folder.c_str(), 0700)) {
+    failure = std::string("cannot create its folder: ") + std::strerror(errno);
     return false;
   }
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
+    failure = std::strerror(errno);
     return false;
   }
   close(fd);
   return true;
 }
 
-bool SetUp(sqlite3* db) {
+bool SetUp(sqlite3* db, std::string& failure) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   // WAL lets readers and one writer of several processes work at once; NORMAL keeps the
   // file consistent after a crash without a disk flush on every call.
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                   nullptr) != SQLITE_OK) {
-    return false;
+  bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr,
+                         nullptr, nullptr) == SQLITE_OK;
+  if (ok) {
+    Transaction setup(db, true);
+    ok = setup.ok() && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+      failure = sqlite3_errmsg(db);
+    }
+    ok = ok && setup.Commit();
   }
-  Transaction setup(db, true);
-  return setup.ok() && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-         setup.Commit();
+  if (!ok && failure.empty()) {
+    failure = sqlite3_errmsg(db);
+  }
+  return ok;
 }
 
 }  // namespace
 
-std::mutex& RegistryLock() {
-  static std::mutex mutex;
+std::recursive_mutex& RegistryLock() {
+  static std::recursive_mutex mutex;
   static const int registered = pthread_atfork(nullptr, nullptr, ForgetConnectionInChild);
   (void)registered;
   return mutex;
@@ -114,23 +130,80 @@ std::string CurrentPath() {
   return state.overridePath.empty() ? DefaultPath() : state.overridePath;
 }
 
-sqlite3* Connection() {
-  State& state = TheState();
-  if (state.db != nullptr) {
-    return state.db;
-  }
+namespace {
+
+sqlite3* OpenConnection(State& state) {
   std::string path = CurrentPath();
-  if (!PrepareFile(path)) {
+  state.openFailure.clear();
+  if (!PrepareFile(path, state.openFailure)) {
     return nullptr;
   }
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK || !SetUp(db)) {
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    state.openFailure = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+  }
+  if (state.openFailure.empty() && !SetUp(db, state.openFailure)) {
+    state.openFailure = state.openFailure.empty() ? "cannot be set up" : state.openFailure;
+  }
+  if (!state.openFailure.empty()) {
     sqlite3_close(db);
     return nullptr;
   }
-  state.db = db;
   return db;
+}
+
+}  // namespace
+
+sqlite3* Connection() {
+  State& state = TheState();
+  if (state.db == nullptr) {
+    state.db = OpenConnection(state);
+  }
+  if (state.batchDepth > 0 && state.db != nullptr && !state.batchBroken &&
+      sqlite3_get_autocommit(state.db) != 0) {
+    // SQLite rolled the batch back after an error (a full disk, say): the calls left in it
+    // must not go on one by one in transactions of their own.
+    state.batchBroken = true;
+  }
+  return state.batchDepth > 0 && state.batchBroken ? nullptr : state.db;
+}
+
+std::string OpenFailure() {
+  return TheState().openFailure;
+}
+
+void BeginBatch() {
+  State& state = TheState();
+  if (state.batchDepth > 0) {
+    ++state.batchDepth;
+    return;
+  }
+  sqlite3* db = Connection();
+  state.batchDepth = 1;
+  state.batchBroken =
+      db == nullptr || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK;
+}
+
+bool EndBatch(bool keep) {
+  State& state = TheState();
+  if (state.batchDepth == 0) {
+    return false;
+  }
+  bool broken = Connection() == nullptr;
+  if (--state.batchDepth > 0) {
+    return !broken;
+  }
+  sqlite3* db = state.db;
+  bool kept = false;
+  if (!broken && db != nullptr) {
+    kept = keep && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!kept && sqlite3_get_autocommit(db) == 0) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  state.batchBroken = false;
+  return kept;
 }
 
 void Reopen(const std::string& path) {
@@ -184,13 +257,18 @@ int Statement::Step() {
   return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR;
 }
 
-Transaction::Transaction(sqlite3* db, bool write) : db_(db) {
-  begun_ =
-      sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+Transaction::Transaction(sqlite3* db, bool write) : db_(db), savepoint_(TheState().batchDepth > 0) {
+  const char* begin = savepoint_ ? "SAVEPOINT call" : write ? "BEGIN IMMEDIATE" : "BEGIN";
+  begun_ = sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 Transaction::~Transaction() {
-  if (begun_ && !done_) {
+  if (!begun_ || done_) {
+    return;
+  }
+  if (savepoint_) {
+    sqlite3_exec(db_, "ROLLBACK TO call; RELEASE call", nullptr, nullptr, nullptr);
+  } else {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 }
@@ -199,7 +277,8 @@ bool Transaction::Commit() {
   if (!begun_ || done_) {
     return false;
   }
-  done_ = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  done_ = sqlite3_exec(db_, savepoint_ ? "RELEASE call" : "COMMIT", nullptr, nullptr, nullptr) ==
+          SQLITE_OK;
   return done_;
 }
 

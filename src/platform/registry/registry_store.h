@@ -1,7 +1,9 @@
 #pragma once
 // The SQLite file behind the registry calls: one connection per process, opened on first
 // use, prepared statements kept for reuse, and transactions as scoped objects. Every
-// function here expects the caller to hold the store's lock (RegistryLock).
+// function here expects the caller to hold the store's lock (RegistryLock). The lock is
+// recursive so that a batch (one transaction over several registry calls) can hold it
+// while the calls inside take it again.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -15,11 +17,21 @@ constexpr int64_t kClassesRootId = 1;
 constexpr int64_t kCurrentUserId = 2;
 constexpr int64_t kLocalMachineId = 3;
 
-std::mutex& RegistryLock();
+std::recursive_mutex& RegistryLock();
 
 // The open connection, opening (and setting up) the file when needed; nullptr when the
-// file cannot be opened.
+// file cannot be opened, and inside a batch whose transaction could not begin or was lost.
 sqlite3* Connection();
+// Why the last attempt to open the file failed ("" after a successful open).
+std::string OpenFailure();
+
+// One transaction over several calls (see platform::RegistryBatch). Begin always enters
+// the batch; when its transaction cannot begin, every call inside fails until it ends.
+// Nested batches join the outermost one.
+void BeginBatch();
+// Ends the batch; the outermost one commits (or, when `keep` is false or the commit fails,
+// rolls back). True when the changes were kept (inner batches: when nothing failed yet).
+bool EndBatch(bool keep);
 
 // Closes the connection (the next Connection() opens again) and sets the file to use;
 // an empty path means the default file.
@@ -49,6 +61,7 @@ class Statement {
 };
 
 // BEGIN (or BEGIN IMMEDIATE for writers) on construction, ROLLBACK unless committed.
+// Inside a batch it is a savepoint, so a failed call takes back only its own changes.
 class Transaction {
  public:
   Transaction(sqlite3* db, bool write);
@@ -61,6 +74,7 @@ class Transaction {
 
  private:
   sqlite3* db_;
+  bool savepoint_;
   bool begun_ = false;
   bool done_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,32 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
     }
   }
   return -1;
+}
+
+// Removes temporary files of `name` (".NAME.tmp.PID.N") whose writer is gone: a save
+// killed halfway leaves one behind, and nobody else would ever remove it.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) {
+    return;
+  }
+  const std::string prefix = "." + name + ".tmp.";
+  while (dirent* entry = readdir(dir)) {
+    std::string_view entryName(entry->d_name);
+    if (entryName.substr(0, prefix.size()) != prefix) {
+      continue;
+    }
+    std::string rest(entryName.substr(prefix.size()));
+    char* end = nullptr;
+    long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '.' || pid <= 0 || pid == long(getpid())) {
+      continue;
+    }
+    if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -185,42 +212,119 @@ bool FileExists(const WCHAR* path) {
   return StatPath(path, info) && !S_ISDIR(info.st_mode);
 }
 
+bool RegularFileExists(const WCHAR* path) {
+  struct stat info {};
+  return StatPath(path, info) && S_ISREG(info.st_mode);
+}
+
 bool FolderExists(const WCHAR* path) {
   struct stat info {};
   return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxBytes) {
-  data.clear();
+namespace {
+
+// Opens a regular file for reading without waiting on it; -1 with `result` set otherwise.
+int OpenRegularFile(const WCHAR* path, struct stat& info, FileReadResult& result) {
   if (path == nullptr || path[0] == 0) {
-    return false;
+    result = FileReadResult::kMissing;
+    return -1;
   }
-  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    result = errno == ENOENT || errno == ENOTDIR ? FileReadResult::kMissing
+             : errno == ENXIO                    ? FileReadResult::kNotRegular
+                                                 : FileReadResult::kFailed;
+    return -1;
   }
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    result = S_ISREG(info.st_mode) ? FileReadResult::kFailed : FileReadResult::kNotRegular;
+    close(fd);
+    return -1;
+  }
+  result = FileReadResult::kRead;
+  return fd;
+}
+
+// Reads at most `maxBytes` from the file's start; false on a read error.
+bool ReadUpTo(int fd, size_t maxBytes, std::vector<uint8_t>& data) {
   uint8_t chunk[16384];
-  while (ok && data.size() < maxBytes) {
+  while (data.size() < maxBytes) {
     size_t want = std::min(sizeof chunk, maxBytes - data.size());
     ssize_t n = read(fd, chunk, want);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0) {
-      ok = false;
-    } else if (n == 0) {
-      break;
-    } else {
-      data.insert(data.end(), chunk, chunk + n);
+      return false;
     }
+    if (n == 0) {
+      break;
+    }
+    data.insert(data.end(), chunk, chunk + n);
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxBytes) {
+  data.clear();
+  struct stat info {};
+  FileReadResult result = FileReadResult::kRead;
+  int fd = OpenRegularFile(path, info, result);
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = ReadUpTo(fd, maxBytes, data);
   close(fd);
   if (!ok) {
     data.clear();
   }
   return ok;
+}
+
+FileReadResult ReadRegularFile(const WCHAR* path, size_t limit, std::vector<uint8_t>& data) {
+  data.clear();
+  struct stat info {};
+  FileReadResult result = FileReadResult::kRead;
+  int fd = OpenRegularFile(path, info, result);
+  if (fd < 0) {
+    return result;
+  }
+  if (uint64_t(info.st_size) > limit) {
+    close(fd);
+    return FileReadResult::kTooLarge;
+  }
+  data.reserve(size_t(info.st_size));
+  // One byte past the limit tells a file that grew meanwhile.
+  bool ok = ReadUpTo(fd, limit < SIZE_MAX ? limit + 1 : limit, data);
+  close(fd);
+  result = !ok                   ? FileReadResult::kFailed
+           : data.size() > limit ? FileReadResult::kTooLarge
+                                 : FileReadResult::kRead;
+  if (result != FileReadResult::kRead) {
+    data.clear();
+  }
+  return result;
+}
+
+std::string FileReadProblem(FileReadResult result, size_t limit) {
+  switch (result) {
+    case FileReadResult::kRead:
+      return "";
+    case FileReadResult::kMissing:
+      return "no such file";
+    case FileReadResult::kNotRegular:
+      return "not a regular file";
+    case FileReadResult::kTooLarge:
+      return limit % (1024 * 1024) == 0
+                 ? "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB"
+                 : "larger than " + std::to_string(limit) + " bytes";
+    case FileReadResult::kFailed:
+      break;
+  }
+  return "cannot be read";
 }
 
 bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {
@@ -234,6 +338,9 @@ bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {
   if (exists && !S_ISREG(old.st_mode)) {
     return false;
   }
+  size_t slash = target.rfind('/');
+  RemoveStaleTemporaries(slash == std::string::npos ? "" : target.substr(0, slash + 1),
+                         slash == std::string::npos ? target : target.substr(slash + 1));
   std::string temp;
   int fd = CreateTemporaryBeside(target, temp);
   if (fd < 0) {
@@ -253,28 +360,54 @@ bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size) {
 
 bool AppendToFile(const WCHAR* path, const void* data, size_t size, const void* header,
                   size_t headerSize, unsigned mode) {
+  return AppendToBoundedFile(path, data, size, header, headerSize, mode, 0, nullptr);
+}
+
+bool AppendToBoundedFile(const WCHAR* path, const void* data, size_t size, const void* header,
+                         size_t headerSize, unsigned mode, size_t limit, const WCHAR* oldPath) {
   if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0)) {
     return false;
   }
-  int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
-  if (fd < 0) {
-    return false;
-  }
-  // The lock makes "empty, so write the header first" one step across processes.
-  flock(fd, LOCK_EX);
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0;
-  if (ok) {
-    std::string bytes;
-    if (info.st_size == 0 && header != nullptr) {
-      bytes.append(static_cast<const char*>(header), headerSize);
+  const std::string native = NativePath(path);
+  const std::string old = oldPath != nullptr ? NativePath(oldPath) : "";
+  // A file renamed by another process while this one waited for the lock is opened again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+    if (fd < 0) {
+      return false;
     }
-    bytes.append(static_cast<const char*>(data), size);
-    ok = WriteAll(fd, bytes.data(), bytes.size());
+    // The lock makes "empty, so write the header first" (and "full, so rotate") one step
+    // across processes.
+    flock(fd, LOCK_EX);
+    struct stat info {};
+    struct stat named {};
+    bool ok = fstat(fd, &info) == 0;
+    bool moved = ok && (stat(native.c_str(), &named) != 0 || named.st_ino != info.st_ino ||
+                        named.st_dev != info.st_dev);
+    size_t headerBytes = info.st_size == 0 && header != nullptr ? headerSize : 0;
+    bool full = ok && !moved && limit > 0 && !old.empty() && info.st_size > 0 &&
+                size_t(info.st_size) + headerBytes + size > limit;
+    if (full) {
+      moved = rename(native.c_str(), old.c_str()) == 0;
+      ok = moved;
+    }
+    if (ok && !moved) {
+      std::string bytes;
+      if (headerBytes > 0) {
+        bytes.append(static_cast<const char*>(header), headerBytes);
+      }
+      if (size > 0) {
+        bytes.append(static_cast<const char*>(data), size);
+      }
+      ok = WriteAll(fd, bytes.data(), bytes.size());
+    }
+    flock(fd, LOCK_UN);
+    close(fd);
+    if (!moved) {
+      return ok;
+    }
   }
-  flock(fd, LOCK_UN);
-  close(fd);
-  return ok;
+  return false;
 }
 
 bool CreateFolders(const WCHAR* path, unsigned mode) {

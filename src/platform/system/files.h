@@ -15,19 +15,37 @@ namespace platform {
 
 // True when `path` names something that exists and is not a folder.
 bool FileExists(const WCHAR* path);
+// True when `path` names a regular file (or a link to one): what the readers below read.
+bool RegularFileExists(const WCHAR* path);
 // True when `path` names an existing folder.
 bool FolderExists(const WCHAR* path);
 
 // Reads the whole file (at most `maxBytes` of its start) into `data`. False, with `data`
-// empty, when the file cannot be opened or read or is a folder.
+// empty, when the file cannot be opened or read or is no regular file (a folder, a device,
+// a pipe: those are never read, and opening one never waits).
 bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& data, size_t maxBytes = SIZE_MAX);
+
+enum class FileReadResult {
+  kRead,
+  kMissing,     // nothing at the path
+  kNotRegular,  // a folder, a device, a pipe or a socket
+  kTooLarge,    // more than the limit
+  kFailed,      // a regular file that could not be opened or read
+};
+// Reads a regular file of at most `limit` bytes whole into `data` (empty unless kRead).
+// The file is opened without waiting (a pipe with no writer would block an open for ever)
+// and checked before a byte is read, so that no device, pipe or giant file is taken in.
+FileReadResult ReadRegularFile(const WCHAR* path, size_t limit, std::vector<uint8_t>& data);
+// "not a regular file", "larger than 4 MiB" and the like, for messages.
+std::string FileReadProblem(FileReadResult result, size_t limit);
 
 // Replaces the file with exactly these bytes, atomically: the data goes to a temporary file
 // in the same folder, is flushed to the disk, and is renamed over the old file. On any
 // failure the old file is left whole and the temporary file is removed. A replaced file
 // keeps its permissions; a new one gets the usual ones (0666 less the umask). A symbolic
 // link is followed. Anything but a regular file at `path` (a folder, a device) is left
-// alone and the result is false.
+// alone and the result is false. Temporary files of the same file left by writers that no
+// longer run (killed during a save) are removed on the way.
 bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size);
 
 // Appends `size` bytes to the file in one write, creating it with `mode` when missing.
@@ -35,6 +53,11 @@ bool WriteFileAtomic(const WCHAR* path, const void* data, size_t size);
 // same write. Appends of several processes never mix inside one call's bytes.
 bool AppendToFile(const WCHAR* path, const void* data, size_t size, const void* header,
                   size_t headerSize, unsigned mode);
+// As AppendToFile, for a file kept below `limit` bytes: when this append would take it
+// past the limit, the file is first renamed to `oldPath` (replacing what was there) and a
+// new one started. Several processes appending at once rotate it once.
+bool AppendToBoundedFile(const WCHAR* path, const void* data, size_t size, const void* header,
+                         size_t headerSize, unsigned mode, size_t limit, const WCHAR* oldPath);
 
 // Creates the folder and every missing parent with `mode` (existing folders are left as
 // they are); true when the folder exists afterwards.

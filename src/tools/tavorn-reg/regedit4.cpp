@@ -410,12 +410,23 @@ bool ParseRegedit4(const std::string& text, std::vector<ImportStep>& steps, std:
 }
 
 bool ApplyImport(const std::vector<ImportStep>& steps, std::string& error) {
-  OpenKey holder;
-  OpenKey* current = nullptr;
-  for (const ImportStep& step : steps) {
-    if (!ApplyStep(step, current, holder, error)) {
-      return false;
+  // One transaction: killed, or stopped by a full disk, the store keeps all of its old
+  // values or takes all of the new ones.
+  platform::RegistryBatch batch;
+  {
+    OpenKey holder;
+    OpenKey* current = nullptr;
+    for (const ImportStep& step : steps) {
+      if (!ApplyStep(step, current, holder, error)) {
+        error += "; nothing was imported";
+        return false;
+      }
     }
+  }
+  if (!batch.Commit()) {
+    error = "the store could not take the changes (" + platform::RegistryPath() +
+            "); nothing was changed";
+    return false;
   }
   return true;
 }

@@ -33,7 +33,8 @@ struct ImportStep {
 
 // Parses the whole text first; false with `error` naming the line when any line is bad.
 bool ParseRegedit4(const std::string& text, std::vector<ImportStep>& steps, std::string& error);
-// Carries the steps out in order; false with `error` set at the first failure.
+// Carries the steps out in order, as one transaction of the store: all of them are kept,
+// or none (false, with `error` set, at the first failure).
 bool ApplyImport(const std::vector<ImportStep>& steps, std::string& error);
 
 }  // namespace regtool

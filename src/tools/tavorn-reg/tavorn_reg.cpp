@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,8 @@ using namespace regtool;
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // missing key or value, or the store failed
 constexpr int kExitUsage = 2;   // bad arguments or a bad file
+// No REGEDIT4 file of a registry comes near this; a larger input is refused unread.
+constexpr size_t kImportLimit = size_t(64) * 1024 * 1024;
 
 constexpr const char* kUsage =
     "Usage: tavorn-reg COMMAND [ARGUMENTS]\n"
@@ -47,8 +48,9 @@ constexpr const char* kUsage =
     "  delete-key KEY               delete a key with all its subkeys and values\n"
     "  export KEY FILE              write KEY and everything below it to FILE in the\n"
     "                               REGEDIT4 text format (FILE - is standard output)\n"
-    "  import FILE                  apply a REGEDIT4 file (FILE - is standard input); a\n"
-    "                               file with an error changes nothing\n"
+    "  import FILE                  apply a REGEDIT4 file of at most 64 MiB (FILE - is\n"
+    "                               standard input) as one change: a file with an error,\n"
+    "                               or an import that is stopped, changes nothing\n"
     "  help, --help                 show this text\n"
     "\n"
     "Exit status: 0 on success, 1 when a key or value is missing or the store fails,\n"
@@ -279,15 +281,36 @@ int Export(const KeyPath& key, const std::string& file) {
   return written ? kExitOk : Failed("cannot write " + file);
 }
 
+// Standard input up to the limit.
+platform::FileReadResult ReadStandardInput(std::string& text) {
+  text.clear();
+  char chunk[65536];
+  while (text.size() <= kImportLimit) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
+    text.append(chunk, n);
+    if (n < sizeof chunk) {
+      break;
+    }
+  }
+  return std::ferror(stdin)           ? platform::FileReadResult::kFailed
+         : text.size() > kImportLimit ? platform::FileReadResult::kTooLarge
+                                      : platform::FileReadResult::kRead;
+}
+
 int Import(const std::string& file) {
   std::string text;
   if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    platform::FileReadResult read = ReadStandardInput(text);
+    if (read != platform::FileReadResult::kRead) {
+      return Failed("cannot import standard input: " +
+                    platform::FileReadProblem(read, kImportLimit));
+    }
   } else {
     std::vector<uint8_t> bytes;
     std::u16string path = platform::Utf8ToUtf16(file.c_str());
-    if (!platform::ReadWholeFile(path.c_str(), bytes)) {
-      return Failed("cannot read " + file);
+    platform::FileReadResult read = platform::ReadRegularFile(path.c_str(), kImportLimit, bytes);
+    if (read != platform::FileReadResult::kRead) {
+      return Failed("cannot import " + file + ": " + platform::FileReadProblem(read, kImportLimit));
     }
     text.assign(bytes.begin(), bytes.end());
   }
