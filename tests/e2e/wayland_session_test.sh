@@ -76,6 +76,11 @@ wait_for 100 found_socket || skip "sway headless did not start here (see its log
 run "$bin/siphost" --register "$bin/libtavorn.so" >"$work/register.log" 2>&1 ||
   fail "cannot register the module"
 
+# German first, French second: their dead keys below.
+run "$bin/tavorn-reg" set 'HKLM\SOFTWARE\TAVORN' LangPrimary German >/dev/null &&
+  run "$bin/tavorn-reg" set 'HKLM\SOFTWARE\TAVORN' LangSecondary French >/dev/null ||
+  fail "cannot choose the German and French maps"
+
 start_host() {
   run "$bin/siphost" >>"$work/siphost.out" 2>>"$work/siphost.log" &
   host_pid=$!
@@ -182,5 +187,13 @@ expect_keys 3 'KEY Alt_L - ""
 KEY f Mod1 "f"
 KEY g - "g"'
 echo "ok: Alt+f, then plain keys"
+
+# Dead keys: German acute then e gives "é" (a keysym the keymap gains before the key);
+# after the layout switch key, French circumflex then e gives "ê".
+reset_keys
+for k in 0xBB 0x45 0x103 0xDB 0x45; do tap $k; done
+expect_keys 2 'KEY eacute - "é"
+KEY ecircumflex - "ê"'
+echo "ok: é and ê through the dead keys of the German and French maps"
 
 echo "PASS"
