@@ -90,14 +90,15 @@ start_host() {
 host_gone() { ! kill -0 "$host_pid" 2>/dev/null; }
 start_host
 
+client_out="$work/client.out"
 start_client() {
-  run "$bin/wl_key_client" --seconds 120 >"$work/client.out" 2>"$work/client.log" &
+  run "$bin/wl_key_client" --seconds 120 >"$client_out" 2>"$work/client.log" &
   client_pid=$!
   pids+=($client_pid)
-  wait_for 100 grep -q READY "$work/client.out" || fail "the client never got the keyboard focus"
+  wait_for 100 grep -q READY "$client_out" || fail "the client never got the keyboard focus"
 }
 start_client
-client_height() { grep '^SIZE' "$work/client.out" | tail -1 | cut -d' ' -f3; }
+client_height() { grep -a '^SIZE' "$client_out" | tail -1 | cut -d' ' -f3; }
 
 # The tap tool reads "tap X Y" lines from a fifo for the whole test.
 mkfifo "$work/taps"
@@ -115,7 +116,7 @@ tap() {
   wait_for 50 tapped_at_least "$taps" || fail "tap $1 not done"
   sleep 0.05
 }
-keys() { grep -a '^KEY' "$work/client.out"; }
+keys() { grep -a '^KEY' "$client_out"; }
 mark=0
 keys_at_least() { [ "$(keys | wc -l)" -ge $((mark + $1)) ]; }
 expect_keys() {  # expect_keys COUNT EXPECTED-LINES
@@ -195,5 +196,39 @@ for k in 0xBB 0x45 0x103 0xDB 0x45; do tap $k; done
 expect_keys 2 'KEY eacute - "é"
 KEY ecircumflex - "ê"'
 echo "ok: é and ê through the dead keys of the German and French maps"
+
+# A text input (text-input-v3): enabling it shows the hidden panel, plain text arrives as
+# committed strings, chords still as keys, and disabling it hides the panel again.
+kill "$client_pid"
+mkfifo "$work/text-commands"
+client_out="$work/text-client.out"
+run "$bin/wl_key_client" --seconds 120 --text-input <"$work/text-commands" \
+  >"$client_out" 2>"$work/client.log" &
+client_pid=$!
+pids+=($client_pid)
+exec 4>"$work/text-commands"
+wait_for 100 grep -qa READY "$client_out" || fail "the text-input client never got the focus"
+mark=0
+wait_for 50 height_is "$shown_height" || fail "the text-input client is not above the panel"
+run "$bin/siphost" --toggle >/dev/null || fail "cannot hide the panel"
+wait_for 50 height_is "$full_height" || fail "the panel did not hide"
+echo enable >&4
+wait_for 50 height_is "$shown_height" || fail "enabling the text input did not show the panel"
+tap 0x10
+tap 0x48
+tap 0x49
+commits() { grep -a '^COMMIT' "$client_out"; }
+commits_at_least() { [ "$(commits | wc -l)" -ge "$1" ]; }
+wait_for 50 commits_at_least 2
+[ "$(commits)" = 'COMMIT "H"
+COMMIT "i"' ] || fail "committed: $(commits)"
+tap 0x103  # back to the German map
+tap 0x11
+tap 0x41
+expect_keys 2 'KEY Control_L - ""
+KEY a Control "\x01"'
+echo disable >&4
+wait_for 50 height_is "$full_height" || fail "disabling the text input did not hide the panel"
+echo "ok: text input shows the panel, text arrives committed, disabling hides it"
 
 echo "PASS"

@@ -1,7 +1,9 @@
 // A Wayland window that takes the keyboard focus and prints every key press it receives,
 // read through xkbcommon with the keymap the compositor sent:
 //   KEY <keysym name> <modifiers, '+'-joined, or -> "<UTF-8 text, \xNN for controls>"
-// and "SIZE <width> <height>" for each configure, "READY" once it has the focus.
+// and "SIZE <width> <height>" for each configure, "READY" once it has the focus. With
+// --text-input it also has a text input (text-input-v3) that lines "enable" and "disable"
+// on standard input switch, and prints "COMMIT "<text>"" for each committed string.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "text-input-unstable-v3-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -23,6 +26,9 @@ struct Client {
   wl_shm* shm = nullptr;
   wl_seat* seat = nullptr;
   xdg_wm_base* wmBase = nullptr;
+  zwp_text_input_manager_v3* textInputs = nullptr;
+  zwp_text_input_v3* textInput = nullptr;
+  std::string pendingCommit;
   wl_surface* surface = nullptr;
   xdg_surface* xdgSurface = nullptr;
   xdg_toplevel* toplevel = nullptr;
@@ -100,9 +106,9 @@ void OnKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t si
   close(fd);
   if (text == MAP_FAILED)
     return;
-  xkb_keymap* keymap = xkb_keymap_new_from_string(c->context, static_cast<const char*>(text),
-                                                  XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                  XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_keymap* keymap =
+      xkb_keymap_new_from_string(c->context, static_cast<const char*>(text),
+                                 XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
   munmap(text, size);
   if (keymap == nullptr)
     return;
@@ -186,8 +192,7 @@ void OnWmCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {OnToplevelConfigure, OnToplevelClose, OnBounds,
                                                  OnWmCapabilities};
 
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-              uint32_t) {
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
   auto* c = static_cast<Client*>(data);
   if (std::strcmp(interface, wl_compositor_interface.name) == 0)
     c->compositor =
@@ -196,17 +201,59 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
     c->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   else if (std::strcmp(interface, wl_seat_interface.name) == 0 && c->seat == nullptr)
     c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
+  else if (std::strcmp(interface, zwp_text_input_manager_v3_interface.name) == 0)
+    c->textInputs = static_cast<zwp_text_input_manager_v3*>(
+        wl_registry_bind(registry, name, &zwp_text_input_manager_v3_interface, 1));
   else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0)
     c->wmBase =
         static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+void OnTextEnter(void*, zwp_text_input_v3*, wl_surface*) {}
+void OnTextLeave(void*, zwp_text_input_v3*, wl_surface*) {}
+void OnPreedit(void*, zwp_text_input_v3*, const char*, int32_t, int32_t) {}
+void OnCommitString(void* data, zwp_text_input_v3*, const char* text) {
+  static_cast<Client*>(data)->pendingCommit += text != nullptr ? text : "";
+}
+void OnDeleteSurrounding(void*, zwp_text_input_v3*, uint32_t, uint32_t) {}
+void OnTextDone(void* data, zwp_text_input_v3*, uint32_t) {
+  auto* c = static_cast<Client*>(data);
+  if (!c->pendingCommit.empty())
+    Print("COMMIT \"%s\"\n", Escaped(c->pendingCommit.c_str()).c_str());
+  c->pendingCommit.clear();
+}
+const zwp_text_input_v3_listener kTextInputListener = {
+    OnTextEnter, OnTextLeave, OnPreedit, OnCommitString, OnDeleteSurrounding, OnTextDone};
+
+void TextInputCommand(Client* c, const std::string& command) {
+  if (c->textInput == nullptr)
+    return;
+  if (command == "enable") {
+    zwp_text_input_v3_enable(c->textInput);
+    zwp_text_input_v3_set_content_type(c->textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
+                                       ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+  } else if (command == "disable") {
+    zwp_text_input_v3_disable(c->textInput);
+  } else {
+    return;
+  }
+  zwp_text_input_v3_commit(c->textInput);
+  Print("%sD\n", command == "enable" ? "ENABLE" : "DISABLE");
+}
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = argc == 3 && std::strcmp(argv[1], "--seconds") == 0 ? std::atoi(argv[2]) : 30;
+  int seconds = 30;
+  bool textInput = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+      seconds = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--text-input") == 0)
+      textInput = true;
+  }
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "wl_key_client: no Wayland display\n");
@@ -222,6 +269,14 @@ int main(int argc, char** argv) {
   }
   xdg_wm_base_add_listener(c.wmBase, &kWmBaseListener, &c);
   wl_seat_add_listener(c.seat, &kSeatListener, &c);
+  if (textInput) {
+    if (c.textInputs == nullptr) {
+      std::fprintf(stderr, "wl_key_client: the compositor offers no text-input-v3\n");
+      return 1;
+    }
+    c.textInput = zwp_text_input_manager_v3_get_text_input(c.textInputs, c.seat);
+    zwp_text_input_v3_add_listener(c.textInput, &kTextInputListener, &c);
+  }
   c.surface = wl_compositor_create_surface(c.compositor);
   c.xdgSurface = xdg_wm_base_get_xdg_surface(c.wmBase, c.surface);
   xdg_surface_add_listener(c.xdgSurface, &kSurfaceListener, &c);
@@ -230,11 +285,29 @@ int main(int argc, char** argv) {
   xdg_toplevel_set_title(c.toplevel, "wl_key_client");
   wl_surface_commit(c.surface);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::string input;
+  bool stdinOpen = textInput;
   while (std::chrono::steady_clock::now() < end) {
     wl_display_flush(display);
-    pollfd pfd{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&pfd, 1, 100) > 0 && wl_display_dispatch(display) < 0)
-      return 1;
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {0, POLLIN, 0}};
+    if (poll(fds, stdinOpen ? 2 : 1, 100) > 0) {
+      if ((fds[0].revents & POLLIN) != 0 && wl_display_dispatch(display) < 0)
+        return 1;
+      if (stdinOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+        char chunk[256];
+        ssize_t n = read(0, chunk, sizeof chunk);
+        if (n <= 0)
+          stdinOpen = false;
+        for (ssize_t i = 0; i < n; ++i) {
+          if (chunk[i] != '\n') {
+            input += chunk[i];
+            continue;
+          }
+          TextInputCommand(&c, input);
+          input.clear();
+        }
+      }
+    }
     wl_display_dispatch_pending(display);
   }
   return 0;

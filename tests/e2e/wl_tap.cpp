@@ -37,8 +37,7 @@ void OnScale(void*, wl_output*, int32_t) {}
 void OnText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnDone, OnScale, OnText, OnText};
 
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-              uint32_t) {
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
   auto* g = static_cast<Globals*>(data);
   if (std::strcmp(interface, wl_seat_interface.name) == 0 && g->seat == nullptr) {
     g->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));

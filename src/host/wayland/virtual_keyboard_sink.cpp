@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/vk_keysyms.h"
+#include "host/wayland/input_method.h"
 #include "host/wayland/wayland_connection.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -56,9 +57,33 @@ std::vector<char32_t> CodePoints(const std::u16string& text, char16_t* pendingHi
   return out;
 }
 
+void AppendUtf8(char32_t ch, std::string* out) {
+  if (ch < 0x80) {
+    *out += char(ch);
+  } else if (ch < 0x800) {
+    *out += char(0xC0 | (ch >> 6));
+    *out += char(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    *out += char(0xE0 | (ch >> 12));
+    *out += char(0x80 | ((ch >> 6) & 0x3F));
+    *out += char(0x80 | (ch & 0x3F));
+  } else {
+    *out += char(0xF0 | (ch >> 18));
+    *out += char(0x80 | ((ch >> 12) & 0x3F));
+    *out += char(0x80 | ((ch >> 6) & 0x3F));
+    *out += char(0x80 | (ch & 0x3F));
+  }
+}
+
+bool Plain(char32_t ch) {
+  return ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0) && !(ch >= 0xD800 && ch < 0xE000) &&
+         ch <= 0x10FFFF;
+}
+
 }  // namespace
 
 std::unique_ptr<VirtualKeyboardSink> VirtualKeyboardSink::Open(WaylandConnection* connection,
+                                                               InputMethod* textInput,
                                                                std::string* error) {
   const WaylandGlobals& g = connection->Globals();
   if (g.virtualKeyboard == nullptr || g.seat == nullptr) {
@@ -73,6 +98,7 @@ std::unique_ptr<VirtualKeyboardSink> VirtualKeyboardSink::Open(WaylandConnection
   zwp_virtual_keyboard_v1* keyboard =
       zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.virtualKeyboard, g.seat);
   std::unique_ptr<VirtualKeyboardSink> sink(new VirtualKeyboardSink(connection, keyboard, context));
+  sink->textInput_ = textInput;
   if (!sink->SendKeymap()) {
     *error = "cannot build the virtual keyboard's keymap (is xkb-data installed?)";
     return nullptr;
@@ -221,14 +247,18 @@ void VirtualKeyboardSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
     VirtualKey(BYTE(vk), false);
     return;
   }
-  std::u16string one(1, ch);
-  for (char32_t c : CodePoints(one, &pendingHighSurrogate_))
+  std::vector<char32_t> characters = CodePoints(std::u16string(1, ch), &pendingHighSurrogate_);
+  if (CommitPlain(characters))
+    return;
+  for (char32_t c : characters)
     TypeCharacter(c);
   connection_->Flush();
 }
 
 void VirtualKeyboardSink::Text(const std::u16string& text) {
   std::vector<char32_t> characters = CodePoints(text, &pendingHighSurrogate_);
+  if (CommitPlain(characters))
+    return;
   // Every keycode the text needs is in the keymap before its first key.
   for (char32_t ch : characters)
     builder_.Place(uint32_t(KeysymForCharacter(ch)));
@@ -237,6 +267,22 @@ void VirtualKeyboardSink::Text(const std::u16string& text) {
   for (char32_t ch : characters)
     TypeCharacter(ch);
   connection_->Flush();
+}
+
+bool VirtualKeyboardSink::CommitPlain(const std::vector<char32_t>& characters) {
+  if (textInput_ == nullptr || !textInput_->Active() || characters.empty())
+    return false;
+  for (BYTE vk : heldModifiers_) {
+    if (!IsShift(vk))
+      return false;  // a chord: the client must see the key
+  }
+  std::string utf8;
+  for (char32_t ch : characters) {
+    if (!Plain(ch))
+      return false;
+    AppendUtf8(ch, &utf8);
+  }
+  return textInput_->CommitString(utf8);
 }
 
 void VirtualKeyboardSink::TypeCharacter(char32_t ch) {

@@ -8,10 +8,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/delivery_sink.h"
 #include "host/wayland/keymap_builder.h"
 
+class InputMethod;
 class WaylandConnection;
 struct xkb_context;
 struct xkb_keymap;
@@ -20,9 +22,10 @@ struct zwp_virtual_keyboard_v1;
 
 class VirtualKeyboardSink final : public DeliverySink {
  public:
-  // nullptr with *error when the compositor gives no virtual keyboard.
+  // nullptr with *error when the compositor gives no virtual keyboard. With `textInput`
+  // (may be nullptr), plain text goes into an active text input as committed strings.
   static std::unique_ptr<VirtualKeyboardSink> Open(WaylandConnection* connection,
-                                                   std::string* error);
+                                                   InputMethod* textInput, std::string* error);
   ~VirtualKeyboardSink() override;
 
   void VirtualKey(BYTE vk, bool down) override;
@@ -39,8 +42,12 @@ class VirtualKeyboardSink final : public DeliverySink {
   void TypeCharacter(char32_t ch);
   void TapPlaced(const KeyPlacement& p);
   bool ServerShift() const;
+  // Commits the characters as text when a text input is active and they are plain
+  // (no control characters, no Ctrl, Alt or Windows key held); false otherwise.
+  bool CommitPlain(const std::vector<char32_t>& characters);
 
   WaylandConnection* connection_;
+  InputMethod* textInput_ = nullptr;
   zwp_virtual_keyboard_v1* keyboard_;
   xkb_context* context_;
   xkb_keymap* keymap_ = nullptr;

@@ -10,10 +10,12 @@
 #include <iostream>
 
 #include "host/panel_host.h"
+#include "host/wayland/input_method.h"
 #include "host/wayland/panel_input.h"
 #include "host/wayland/panel_surface.h"
 #include "host/wayland/virtual_keyboard_sink.h"
 #include "host/wayland/wayland_connection.h"
+#include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "platform/window/window_qt.h"
 
@@ -21,6 +23,18 @@ namespace {
 
 // What the panel shows where the keyboard window does not cover it.
 const QColor kPanelBackground(128, 128, 128);
+
+// The AutoShow number under HKEY_CURRENT_USER\ControlPanel\Sip (default on).
+bool AutoShowSetting() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"ControlPanel\\Sip", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return true;
+  DWORD value = 1, type = 0, size = sizeof value;
+  LONG result =
+      RegQueryValueExW(key, u"AutoShow", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return result != ERROR_SUCCESS || type != REG_DWORD || value != 0;
+}
 
 }  // namespace
 
@@ -45,6 +59,11 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
   input_ =
       std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });
+  textInput_.reset(InputMethod::Open(connection_.get()));
+  if (textInput_ != nullptr) {
+    autoShow_ = AutoShowSetting();
+    textInput_->SetActivation([this](bool active) { TextInputActive(active); });
+  }
 }
 
 WaylandHost::~WaylandHost() {
@@ -52,10 +71,11 @@ WaylandHost::~WaylandHost() {
   events_.reset();
   input_.reset();
   surface_.reset();
+  textInput_.reset();
 }
 
 std::unique_ptr<DeliverySink> WaylandHost::OpenSink(std::string* error) {
-  return VirtualKeyboardSink::Open(connection_.get(), error);
+  return VirtualKeyboardSink::Open(connection_.get(), textInput_.get(), error);
 }
 
 void WaylandHost::Follow(PanelHost* host) {
@@ -153,6 +173,20 @@ void WaylandHost::Paint(QImage& target, const QRegion& area) {
       painter.fillRect(keyboard, Qt::white);
     else
       painter.drawImage(keyboard.topLeft(), picture);
+  }
+}
+
+void WaylandHost::TextInputActive(bool active) {
+  if (host_ == nullptr || !autoShow_)
+    return;
+  if (active && !host_->Visible()) {
+    host_->Show();
+    autoShown_ = true;
+  } else if (active) {
+    autoShown_ = false;  // shown by hand already: it stays when the input goes
+  } else if (autoShown_) {
+    autoShown_ = false;
+    host_->Hide();
   }
 }
 

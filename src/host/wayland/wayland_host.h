@@ -11,6 +11,7 @@
 #include "host/delivery_sink.h"
 #include "platform/system/host_services.h"
 
+class InputMethod;
 class PanelHost;
 class PanelInput;
 class PanelSurface;
@@ -41,6 +42,8 @@ class WaylandHost final : public QObject {
   void SyncPanel();
   void Paint(QImage& target, const QRegion& area);
   void Stylus(UINT message, int x, int y);
+  // A text input of the focused client activated or deactivated.
+  void TextInputActive(bool active);
   // The keyboard window's rectangle in surface coordinates.
   QRect KeyboardArea() const;
   QWidget* PanelWidget() const;
@@ -50,6 +53,9 @@ class WaylandHost final : public QObject {
   std::unique_ptr<QSocketNotifier> events_;
   std::unique_ptr<PanelSurface> surface_;
   std::unique_ptr<PanelInput> input_;
+  std::unique_ptr<InputMethod> textInput_;
+  bool autoShow_ = true;
+  bool autoShown_ = false;  // shown for the active text input, not by hand
   PanelHost* host_ = nullptr;
   bool stylusInKeyboard_ = false;
 };
