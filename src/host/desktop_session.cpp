@@ -164,8 +164,11 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
     Stop();
     return StartResult::kFailed;
   }
-  if (wayland_ != nullptr)
+  if (wayland_ != nullptr) {
+    // There the first frame is the one the compositor got, not the offscreen paint.
+    wayland_->OnFirstFrame([this] { FirstFrameShown(); });
     wayland_->Follow(host_.get());
+  }
   return StartResult::kStarted;
 }
 
@@ -309,7 +312,13 @@ bool DesktopSession::Reboot() {
 }
 
 void DesktopSession::WindowPainted(HWND hwnd) {
-  if (firstPaintSeen_ || hwnd != host_->KeyboardWindow())
+  if (firstPaintSeen_ || hwnd != host_->KeyboardWindow() || wayland_ != nullptr)
+    return;
+  FirstFrameShown();
+}
+
+void DesktopSession::FirstFrameShown() {
+  if (firstPaintSeen_)
     return;
   firstPaintSeen_ = true;
   QTimer::singleShot(0, [this] { StartDeferredWork(); });

@@ -78,6 +78,7 @@ class DesktopSession final : public platform::HostServices {
   void ListenForRequests();
   void StartTray();
   void StartDeferredWork();
+  void FirstFrameShown();
   void ReportFirstPaint();
   std::string LocateKeyOnScreen(const std::string& idText);
 

@@ -29,13 +29,32 @@ mkdir -p "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 chown "$user" "$work/runtime" "$work/home"
 pids=()
+# Each started program ends with the test, by its process id: under runuser, the program
+# runuser started (runuser passes no signal on, and ends once its program has), then
+# runuser itself if it is still there.
+stop_all() {
+  local p
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[i]}
+    kill $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
+  done
+  for ((i = 0; i < 20; i++)); do
+    local alive=0
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ $alive -eq 0 ] && break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do
+    kill -9 $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+}
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  sleep 0.2
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  stop_all
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 dump() {
   for f in "$work"/*.log "$work"/*.out; do
     [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }

@@ -1,6 +1,7 @@
 // A Wayland window that takes the keyboard focus and prints every key press it receives,
 // read through xkbcommon with the keymap the compositor sent:
 //   KEY <keysym name> <modifiers, '+'-joined, or -> "<UTF-8 text, \xNN for controls>"
+// (with --times followed by the monotonic time of its arrival in microseconds)
 // and "SIZE <width> <height>" for each configure, "READY" once it has the focus. With
 // --text-input it also has a text input (text-input-v3) that lines "enable" and "disable"
 // on standard input switch, and prints "COMMIT "<text>"" for each committed string.
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "text-input-unstable-v3-client-protocol.h"
@@ -37,6 +39,7 @@ struct Client {
   xkb_state* state = nullptr;
   int width = 300, height = 200;
   bool ready = false;
+  bool times = false;  // each KEY line ends with the monotonic time in microseconds
 };
 
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -138,6 +141,13 @@ void OnKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t 
   xkb_keysym_get_name(sym, name, sizeof name);
   char text[64];
   xkb_state_key_get_utf8(c->state, keycode, text, sizeof text);
+  if (c->times) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    Print("KEY %s %s \"%s\" %lld\n", name, Modifiers(c->state).c_str(), Escaped(text).c_str(),
+          static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+    return;
+  }
   Print("KEY %s %s \"%s\"\n", name, Modifiers(c->state).c_str(), Escaped(text).c_str());
 }
 
@@ -248,11 +258,14 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 int main(int argc, char** argv) {
   int seconds = 30;
   bool textInput = false;
+  bool times = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
       seconds = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--text-input") == 0)
       textInput = true;
+    else if (std::strcmp(argv[i], "--times") == 0)
+      times = true;
   }
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
@@ -260,6 +273,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Client c;
+  c.times = times;
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistryListener, &c);
   wl_display_roundtrip(display);

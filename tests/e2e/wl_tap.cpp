@@ -1,7 +1,7 @@
 // Taps the output through a zwlr_virtual_pointer_v1, as a finger on a touch screen would
 // with a mouse's left button. Reads lines "tap X Y" (output pixels) from standard input and
-// answers "tapped" for each once the compositor has handled it; "READY" once the pointer is
-// there.
+// answers "tapped T" for each once the compositor has handled it, T the monotonic time of the
+// press in microseconds; "READY" once the pointer is there.
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
@@ -52,6 +52,12 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
+long long NowUs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 uint32_t NowMs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -89,13 +95,14 @@ int main() {
                                             uint32_t(g.width), uint32_t(g.height));
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
+    long long pressedAt = NowUs();
     zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
     zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
-    std::printf("tapped\n");
+    std::printf("tapped %lld\n", pressedAt);
     std::fflush(stdout);
   }
   zwlr_virtual_pointer_v1_destroy(pointer);

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <iostream>
+#include <utility>
 
 #include "host/panel_host.h"
 #include "host/wayland/input_method.h"
@@ -56,6 +57,10 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
   QObject::connect(events_.get(), &QSocketNotifier::activated, this, [this] { OnEvents(); });
   surface_ = std::make_unique<PanelSurface>(
       connection_.get(), [this](QImage& target, const QRegion& area) { Paint(target, area); });
+  surface_->SetPresented([this] {
+    if (firstFrame_)
+      std::exchange(firstFrame_, nullptr)();
+  });
   input_ =
       std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });

@@ -30,6 +30,8 @@ class WaylandHost final : public QObject {
   std::unique_ptr<DeliverySink> OpenSink(std::string* error);
   // Shows `host`'s panel on the compositor while it is shown, and stops with nullptr.
   void Follow(PanelHost* host);
+  // Called once, after the panel's first frame went to the compositor.
+  void OnFirstFrame(std::function<void()> firstFrame) { firstFrame_ = std::move(firstFrame); }
   // The output, as the screen the input method sizes itself for.
   std::optional<platform::ScreenSize> Screen() const;
 
@@ -58,4 +60,5 @@ class WaylandHost final : public QObject {
   bool autoShown_ = false;  // shown for the active text input, not by hand
   PanelHost* host_ = nullptr;
   bool stylusInKeyboard_ = false;
+  std::function<void()> firstFrame_;
 };
