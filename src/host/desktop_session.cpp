@@ -23,8 +23,12 @@
 #include <thread>
 
 #include "contract/module_exports.h"
+#include "host/auto_show.h"
 #include "host/control_server.h"
+#include "host/panel_band.h"
 #include "host/text_pad.h"
+#include "host/theme_sound.h"
+#include "host/tray_watcher.h"
 #include "host/wayland/wayland_host.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
@@ -101,6 +105,19 @@ QIcon TrayIcon() {
   }
   p.drawRect(9, 22, 14, 2);
   return QIcon(pixmap);
+}
+
+// Panel shown for focused text fields: on with --auto-show or the AutoShow setting.
+std::unique_ptr<AutoShow> StartAutoShow(int option, PanelHost& host) {
+  if (!AutoShowWanted(option))
+    return nullptr;
+  std::string why;
+  auto autoShow = AutoShow::Start([&host] { host.Show(); }, [&host] { host.Hide(); }, &why);
+  if (autoShow == nullptr) {
+    std::cerr << "siphost: " << why
+              << "; the panel does not show itself for text fields (siphost --toggle does)\n";
+  }
+  return autoShow;
 }
 
 }  // namespace
@@ -180,10 +197,14 @@ void DesktopSession::Run() {
   DockPanel();
   sink_->Show();
   host_->Show();
+  if (wayland_ != nullptr && wayland_->HasTextInput())
+    wayland_->SetAutoShow(AutoShowWanted(options_.autoShow));  // the compositor tells
+  else
+    autoShow_ = StartAutoShow(options_.autoShow, *host_);
   ListenForRequests();
   // The tray may need the session bus, which can take long to reach: it comes once the
-  // keyboard is on screen.
-  afterFirstPaint_ = [this] { StartTray(); };
+  // keyboard is on screen, or once a tray starts.
+  afterFirstPaint_ = [this] { trayWatch_ = WatchForSystemTray([this] { StartTray(); }); };
   QTimer::singleShot(kLatestTrayStartMs, [this] { StartDeferredWork(); });
   QuitSignalPipe quitSignals;
   std::unique_ptr<QSocketNotifier> signalNotifier;
@@ -201,7 +222,9 @@ void DesktopSession::Stop() {
   if (wayland_ != nullptr)
     wayland_->Follow(nullptr);
   afterFirstPaint_ = nullptr;
+  autoShow_.reset();
   control_.reset();
+  trayWatch_.reset();
   tray_.reset();
   trayMenu_.reset();
   if (host_ != nullptr)
@@ -221,8 +244,10 @@ void DesktopSession::DockPanel() {
   if (panel == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
     return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 != nullptr)
-    MarkAsDock(x11->display(), panel->winId());
+  if (x11 == nullptr)
+    return;
+  MarkAsDock(x11->display(), panel->winId());
+  KeepPanelBandReserved(panel, x11->display());
 }
 
 void DesktopSession::ListenForRequests() {
@@ -238,7 +263,8 @@ std::string DesktopSession::HandleRequest(const std::string& request) {
   } else if (request == "toggle") {
     host_->Toggle();
   } else if (request == "options") {
-    host_->OpenOptions();
+    // The dialog runs its own loop: the asking command hears at once that it opened.
+    QTimer::singleShot(0, [this] { host_->OpenOptions(); });
   } else if (request == "quit") {
     QCoreApplication::quit();
   } else if (request.rfind("locate ", 0) == 0) {
@@ -309,6 +335,10 @@ std::optional<platform::ScreenSize> DesktopSession::Screen() {
 
 bool DesktopSession::Reboot() {
   return sink_->SecureAttention();
+}
+
+void DesktopSession::KeySound() {
+  PlayKeyClick();
 }
 
 void DesktopSession::WindowPainted(HWND hwnd) {

@@ -9,16 +9,19 @@
 #include "host/panel_host.h"
 #include "platform/system/host_services.h"
 
+class AutoShow;
 class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class WaylandHost;
 
 struct DesktopOptions {
   bool withPad = false;
   bool reportFirstPaint = false;  // "first-paint <unix time in ns>" on standard error
   bool optionsOnly = false;       // show the options dialog, then end
-  bool wayland = false;           // the panel and typing through the Wayland compositor
+  int autoShow = -1;  // panel shown for focused text fields: 1 on, 0 off, -1 the AutoShow setting
+  bool wayland = false;  // the panel and typing through the Wayland compositor
 };
 
 // The sink that the options ask for: the text pad, else XTest into the focused X11 window.
@@ -70,6 +73,7 @@ class DesktopSession final : public platform::HostServices {
   std::optional<bool> ShowPanel(bool show) override;
   std::optional<bool> SelectInputMethod(const GUID& clsid) override;
   bool Reboot() override;
+  void KeySound() override;
   void WindowPainted(HWND hwnd) override;
   std::optional<platform::ScreenSize> Screen() override;
 
@@ -91,6 +95,8 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<QTimer> trayWatch_;  // until a system tray appears
+  std::unique_ptr<AutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;
 };

@@ -7,19 +7,24 @@
 #include <iostream>
 #include <string>
 
+#include "contract/module_exports.h"
 #include "host/backend_choice.h"
 #include "host/desktop_session.h"
+#include "host/install_defaults.h"
 #include "host/module_loader.h"
 #include "host/script_session.h"
+#include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--report-first-paint] [--backend x11|wayland]\n"
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint]\n"
+    "               [--backend x11|wayland]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
-    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n";
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n"
+    "       siphost --help | --version\n";
 
 int Usage() {
   std::cerr << kUsage;
@@ -31,6 +36,10 @@ int Registration(const char* module, bool registering) {
   HRESULT hr = CallModuleRegistration(module, registering, &error);
   if (FAILED(hr)) {
     std::cerr << "siphost: " << error << '\n';
+    return 1;
+  }
+  if (registering && !WriteInstallDefaults()) {
+    std::cerr << "siphost: registered, but the keyboard and skin settings cannot be written\n";
     return 1;
   }
   return 0;
@@ -100,6 +109,17 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
   return RunScript(in, file, options, std::cout, std::cerr);
 }
 
+// An installed siphost that finds no registration registers the module it came with.
+void RegisterOnFirstStart() {
+  const std::u16string current = platform::CurrentInputMethodText();
+  std::string error;
+  if (!RegisterInstalledModuleOnFirstStart(current.empty() ? kTavornClassIdText : current,
+                                           &error) &&
+      !error.empty()) {
+    std::cerr << "siphost: registering " << InstalledModulePath() << ": " << error << '\n';
+  }
+}
+
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   return (platform != nullptr && platform[0] != 0) || std::getenv("DISPLAY") != nullptr ||
@@ -124,10 +144,18 @@ int main(int argc, char** argv) {
       return argc == 2 ? Request("quit") : Usage();
     if (first == "--locate")
       return argc == 3 ? Request(std::string("locate ") + argv[2]) : Usage();
-    if (first == "--script")
+    if (first == "--script") {
+      RegisterOnFirstStart();
       return Script(argc, argv, argcQt, argvQt);
+    }
     if (first == "--help" || first == "-h") {
       std::cout << kUsage;
+      return argc == 2 ? 0 : Usage();
+    }
+    if (first == "--version") {
+      if (argc != 2)
+        return Usage();
+      std::cout << "siphost (Tavorn) " << TAVORN_VERSION_TEXT << '\n';
       return 0;
     }
   }
@@ -142,14 +170,17 @@ int main(int argc, char** argv) {
       options.withPad = true;
     } else if (a == "--report-first-paint") {
       options.reportFirstPaint = true;
+    } else if (a == "--auto-show" || a == "--no-auto-show") {
+      options.autoShow = a == "--auto-show" ? 1 : 0;
     } else if (a == "--options") {
       options.optionsOnly = true;
     } else {
       return Usage();
     }
   }
-  // The text pad is a window of its own on whatever platform Qt picks.
-  if (!options.withPad || !backendAsked.empty()) {
+  // The text pad and the options dialog alone are windows of their own on whatever
+  // platform Qt picks.
+  if ((!options.withPad && !options.optionsOnly) || !backendAsked.empty()) {
     Backend backend;
     std::string error, note;
     if (!ChooseBackend(backendAsked, &backend, &error, &note)) {
@@ -162,13 +193,14 @@ int main(int argc, char** argv) {
     // The module's windows live offscreen: the host presents the panel itself.
     if (options.wayland)
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    else if (backendAsked == "x11" && std::getenv("QT_QPA_PLATFORM") == nullptr)
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
+    else if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr)
+      setenv("QT_QPA_PLATFORM", "xcb", 1);  // under XWayland Qt would pick Wayland itself
   }
   if (!HasDisplay()) {
     std::cerr << "siphost: no display (siphost --script runs a session without one)\n";
     return 1;
   }
+  RegisterOnFirstStart();
   QApplication app(argcQt, argvQt);
   return RunDesktop(options);
 }

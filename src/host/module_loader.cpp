@@ -2,14 +2,18 @@
 #include "host/module_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "contract/module_exports.h"
+#include "host/install_defaults.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
+#include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "platform/system/text.h"
 
 namespace {
@@ -122,4 +126,30 @@ HRESULT CallModuleRegistration(const std::string& modulePath, bool registering,
     *error = std::string(name) + " failed with " + HexResult(hr);
   // The module stays loaded: its settings connection and resources may still be in use.
   return hr;
+}
+
+std::string InstalledModulePath() {
+  const std::u16string bin = platform::ModuleFolder(nullptr);
+  const std::u16string prefix = platform::PathFolder(bin.c_str());
+  if (prefix.empty() || platform::PathJoin(prefix.c_str(), u"bin") != bin)
+    return "";
+  const std::string module =
+      platform::Utf16ToUtf8(platform::PathJoin(prefix.c_str(), u"lib/tavorn/libtavorn.so").c_str());
+  return access(module.c_str(), R_OK) == 0 ? module : "";
+}
+
+bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error) {
+  if (classId != kTavornClassIdText)
+    return false;
+  // A registration stays unless its module is gone (a build folder deleted since).
+  const std::string registered = RegisteredModulePath(classId);
+  if (!registered.empty() && access(registered.c_str(), F_OK) == 0)
+    return false;
+  const std::string module = InstalledModulePath();
+  if (module.empty())
+    return false;
+  if (FAILED(CallModuleRegistration(module, true, error)))
+    return false;
+  WriteInstallDefaults();
+  return true;
 }

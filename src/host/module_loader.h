@@ -21,3 +21,14 @@ void UnloadInputMethod(LoadedInputMethod* loaded);
 // Calls DllRegisterServer (or DllUnregisterServer) of the module file; the HRESULT, or
 // E_FAIL with *error set when the module cannot be loaded or lacks the function.
 HRESULT CallModuleRegistration(const std::string& modulePath, bool registering, std::string* error);
+
+// The module installed with this siphost: <prefix>/lib/tavorn/libtavorn.so for a siphost in
+// <prefix>/bin; "" when there is none (a build folder, or a program copied elsewhere).
+std::string InstalledModulePath();
+
+// A first start after installation: when `classId` has no registration yet (or one whose
+// module file is gone) and siphost was installed with a module, registers that module (as an
+// installer does) and gives a user who has not chosen a keyboard and skin yet the "Standard"
+// keyboard with the "Default" skin. True when it registered; false when nothing was to be done, or
+// with *error set.
+bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error);

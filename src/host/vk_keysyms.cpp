@@ -3,6 +3,8 @@
 
 #include <X11/keysym.h>
 
+#include "common/code_page_1252.h"
+
 namespace {
 
 struct VkKeysym {
@@ -66,6 +68,10 @@ unsigned long KeysymForCharacter(char32_t ch) {
     default:
       break;
   }
+  // The input method's 8-bit mode sends the code page's bytes; at 0x80-0x9F they are the
+  // typographic characters Latin-1 leaves to control codes.
+  if (ch >= 0x80 && ch < 0xA0)
+    ch = CharFrom1252(static_cast<unsigned char>(ch));
   if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0) || ch > 0x10FFFF)
     return 0;
   if (ch < 0x100)

@@ -8,7 +8,13 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "host/vk_keysyms.h"
+
+namespace {
+constexpr BYTE kCapsLockKey = 0x14;
+}
 
 std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
   Display* display = XOpenDisplay(nullptr);
@@ -61,13 +67,17 @@ void XTestSink::LoadKeymap() {
   }
 }
 
-XTestSink::Placement XTestSink::Find(unsigned long keysym) const {
+XTestSink::Placement XTestSink::Find(unsigned long keysym, int group) const {
   // Levels 0 and 1 (plain and with Shift) only: the other levels need modifiers whose
-  // meaning differs between keymaps.
-  int levels = symsPerKeycode_ < 2 ? symsPerKeycode_ : 2;
+  // meaning differs between keymaps. The core keymap holds the first two groups in its
+  // first four columns; a character for a later group goes on a spare keycode.
+  if (group > 1)
+    return Placement{};
+  int first = group * 2;
+  int levels = symsPerKeycode_ - first < 2 ? symsPerKeycode_ - first : 2;
   for (int level = 0; level < levels; ++level) {
     for (int k = 0; k <= maxKeycode_ - minKeycode_; ++k) {
-      unsigned long sym = keymap_[size_t(k * symsPerKeycode_ + level)];
+      unsigned long sym = keymap_[size_t(k * symsPerKeycode_ + first + level)];
       // A key with one keysym for a letter types its upper case with Shift.
       if (sym == keysym)
         return Placement{unsigned(minKeycode_ + k), level == 1};
@@ -76,8 +86,8 @@ XTestSink::Placement XTestSink::Find(unsigned long keysym) const {
   return Placement{};
 }
 
-XTestSink::Placement XTestSink::Place(unsigned long keysym) {
-  Placement p = Find(keysym);
+XTestSink::Placement XTestSink::Place(unsigned long keysym, int group) {
+  Placement p = Find(keysym, group);
   if (p.keycode != 0 || spares_.empty())
     return p;
   // Spare keycodes are used in turn, so a client still reading the previous mapping change
@@ -111,7 +121,36 @@ bool XTestSink::ShiftHeld() const {
   return pressed_.count(0x10) != 0 || pressed_.count(0xA0) != 0 || pressed_.count(0xA1) != 0;
 }
 
+void XTestSink::ReadServerState() {
+  XkbStateRec state{};
+  if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) {
+    lockOn_ = false;
+    group_ = 0;
+    return;
+  }
+  lockOn_ = (state.locked_mods & LockMask) != 0;
+  group_ = state.group;
+}
+
+void XTestSink::SetServerLock(bool on) {
+  XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+}
+
+void XTestSink::PressPendingModifiers() {
+  for (auto& [vk, keycode] : pendingModifiers_) {
+    Fake(keycode, true);
+    pressed_[vk] = keycode;
+  }
+  pendingModifiers_.clear();
+}
+
 void XTestSink::Tap(const Placement& p) {
+  // A character arrives exactly as the input method gives it: the server's Lock (set by a
+  // hardware Caps Lock) would turn a Shift level back into lower case or upper-case a
+  // remapped letter, so it is off for the key and restored after it.
+  bool lock = lockOn_;
+  if (lock)
+    SetServerLock(false);
   bool held = ShiftHeld();
   unsigned shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
   // The level must be right whatever Shift the input method holds at the moment.
@@ -133,20 +172,32 @@ void XTestSink::Tap(const Placement& p) {
         Fake(keycode, true);
     }
   }
+  if (lock)
+    SetServerLock(true);
 }
 
 void XTestSink::TypeCharacter(char32_t ch) {
   unsigned long keysym = KeysymForCharacter(ch);
   if (keysym == 0)
     return;
-  Placement p = Place(keysym);
+  Placement p = Place(keysym, group_);
   SettleMapping();
   if (p.keycode != 0)
     Tap(p);
 }
 
 void XTestSink::VirtualKey(BYTE vk, bool down) {
+  // The panel's Caps key is the input method's own: it already sends capitals, so the
+  // server's Caps Lock is left as the user's keyboard set it.
+  if (vk == kCapsLockKey)
+    return;
   if (!down) {
+    auto pending = std::find_if(pendingModifiers_.begin(), pendingModifiers_.end(),
+                                [vk](const auto& m) { return m.first == vk; });
+    if (pending != pendingModifiers_.end()) {
+      pendingModifiers_.erase(pending);  // latched and unlatched with no key between
+      return;
+    }
     auto held = pressed_.find(vk);
     if (held == pressed_.end())
       return;  // never pressed by us
@@ -158,10 +209,21 @@ void XTestSink::VirtualKey(BYTE vk, bool down) {
   unsigned long keysym = KeysymForVirtualKey(vk);
   if (keysym == 0)
     return;
-  Placement p = Place(keysym);
+  // Keys (shortcuts among them) go by their keycode in the first group, as a hardware
+  // keyboard's do.
+  Placement p = Place(keysym, 0);
   SettleMapping();
   if (p.keycode == 0)
     return;
+  if (IsModifierKey(vk)) {
+    bool known =
+        pressed_.count(vk) != 0 || std::any_of(pendingModifiers_.begin(), pendingModifiers_.end(),
+                                               [vk](const auto& m) { return m.first == vk; });
+    if (!known)
+      pendingModifiers_.emplace_back(vk, p.keycode);
+    return;
+  }
+  PressPendingModifiers();
   Fake(p.keycode, true);
   pressed_[vk] = p.keycode;
   XFlush(display_);
@@ -176,6 +238,15 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
     VirtualKey(BYTE(vk), false);
     return;
   }
+  ReadServerState();
+  // The key's mapping is settled before the modifiers go down: a client reading a new
+  // mapping while a modifier is held may miss the key.
+  unsigned long keysym = KeysymForCharacter(ch);
+  if (keysym != 0) {
+    Place(keysym, group_);
+    SettleMapping();
+  }
+  PressPendingModifiers();
   TypeCharacter(ch);
   XFlush(display_);
 }
@@ -200,10 +271,11 @@ void XTestSink::Text(const std::u16string& text) {
   }
   // Every keycode the text needs is mapped before its first key, so clients see one burst
   // of mapping changes and then only keys.
+  ReadServerState();
   for (char32_t ch : characters) {
     unsigned long keysym = KeysymForCharacter(ch);
     if (keysym != 0)
-      Place(keysym);
+      Place(keysym, group_);
   }
   SettleMapping();
   for (char32_t ch : characters)

@@ -27,13 +27,19 @@ class XTestSink final : public DeliverySink {
     bool shifted = false;
   };
   void LoadKeymap();
-  Placement Find(unsigned long keysym) const;
-  Placement Place(unsigned long keysym);  // through the keymap, else a spare keycode
+  // A key giving `keysym` in keyboard group `group` (0 the first).
+  Placement Find(unsigned long keysym, int group) const;
+  Placement Place(unsigned long keysym, int group);  // through the keymap, else a spare keycode
   void Tap(const Placement& p);
   void TypeCharacter(char32_t ch);
   void Fake(unsigned keycode, bool down);
   void SettleMapping();
   bool ShiftHeld() const;
+  // Presses the modifiers the input method latched, just before a key they apply to.
+  void PressPendingModifiers();
+  // The display's locked Lock and keyboard group, as the user's own keyboard left them.
+  void ReadServerState();
+  void SetServerLock(bool on);
 
   _XDisplay* display_;
   int minKeycode_ = 8;
@@ -44,7 +50,13 @@ class XTestSink final : public DeliverySink {
   size_t nextSpare_ = 0;
   std::map<unsigned, unsigned long> remapped_;  // spare keycode -> keysym put on it
   std::map<BYTE, unsigned> pressed_;            // virtual key -> keycode held down
+  // Modifiers the input method holds down that are not on the server yet, in press order:
+  // a held modifier would turn the next stylus tap on the panel into a window-manager
+  // gesture (Alt+click moves windows), so it goes down only with the key it modifies.
+  std::vector<std::pair<BYTE, unsigned>> pendingModifiers_;
   char16_t pendingHighSurrogate_ = 0;
+  bool lockOn_ = false;
+  int group_ = 0;
   bool mappingChanged_ = false;
   static constexpr unsigned kMappingSettleUs = 3000;
 };

@@ -3,6 +3,7 @@
 #include "input/engine_state.h"
 #include "input/input_method.h"
 #include "keyboard/keyboard.h"
+#include "platform/system/host_services.h"
 #include "platform/system/sysstring.h"
 #include "platform/system/text.h"
 #include "platform/window/window.h"
@@ -35,6 +36,12 @@ void LogKeyState(const char16_t* tag, const KeyInfo& key) {
 HRESULT SendVirtualKey(UINT vk, DWORD flags) {
   DebugPrint(u"%-15.15s: %04X %04X", u"SendVirtualKey", vk & 0xFF, flags);
   if (ActiveCallback == nullptr || (vk & 0xFF) == 0) {
+    // The key-sound request: the host's click, never a key event.
+    if (ActiveCallback != nullptr && vk == 0 && flags == 0) {
+      if (platform::HostServices* host = platform::InstalledHostServices()) {
+        host->KeySound();
+      }
+    }
     return 0;
   }
   return ActiveCallback->SendVirtualKey(BYTE(vk), flags);

@@ -23,7 +23,8 @@ constexpr UINT KEYSTATE_ALTGR = 0x100000;  // never sent
 
 // One virtual-key event (only the low 8 bits of vk count); nothing is sent for a code
 // whose low 8 bits are 0, which makes SendVirtualKey(0, 0) the key-sound request that is
-// logged but never reaches the host. Returns the host's result, or 0 when nothing was sent.
+// logged, never reaches the host as a key and plays the host's key click
+// (HostServices::KeySound). Returns the host's result, or 0 when nothing was sent.
 HRESULT SendVirtualKey(UINT vk, DWORD flags);
 // A key event carrying characters; in ansiMode the first character goes as its
 // Windows-1252 byte.

@@ -5,6 +5,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/text_reader.h"
 #include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "platform/system/text.h"
 #include "settings/debug_log.h"
 
@@ -12,9 +13,18 @@ namespace {
 
 constexpr int kRecordBytes = 6;
 
-// "" without an install folder: such a keyboard has no user files (nothing is read or written).
-WString InstallFile(const WString& installDir, const char16_t* name) {
-  return WString(platform::PathBelowAnyCase(installDir, name).c_str());
+// The user's own copy when there is one, else the installed file; "" without an install
+// folder: such a keyboard has no user files (nothing is read or written).
+WString FileToRead(const WString& installDir, const char16_t* name) {
+  return WString(platform::FindDataFile(installDir, name).c_str());
+}
+
+// What the keyboard writes is the user's: it goes to the user's data folder, never into the
+// install folder (which need not be writable, and is shared by every user).
+WString FileToWrite(const WString& installDir, const char16_t* name) {
+  if (installDir.IsEmpty())
+    return WString();
+  return WString(platform::UserDataFileForWriting(name).c_str());
 }
 
 void PutUnit(std::vector<uint8_t>& bytes, uint16_t unit) {
@@ -68,7 +78,7 @@ void StoreText(WString& slot, const char16_t* text) {
 
 bool CKeyboard::LoadCustomAlt() {
   DebugPrint(u"CKeyboard::LoadCustomAlt - begin");
-  WString path = InstallFile(installDir, u"customalt.dat");
+  WString path = FileToRead(installDir, u"customalt.dat");
   // Only a regular file counts: a device or a pipe under that name is no table.
   bool found = platform::RegularFileExists(path);
   if (found) {
@@ -90,14 +100,14 @@ bool CKeyboard::SaveCustomAlt() {
   DebugPrint(u"CKeyboard::SaveCustomAlt - begin");
   std::vector<uint8_t> bytes;
   EncodeCustomAlt(customAlt, bytes);
-  platform::WriteFileAtomic(InstallFile(installDir, u"customalt.dat"), bytes.data(), bytes.size());
+  platform::WriteFileAtomic(FileToWrite(installDir, u"customalt.dat"), bytes.data(), bytes.size());
   DebugPrint(u"CKeyboard::SaveCustomAlt - end");
   return true;
 }
 
 bool CKeyboard::LoadCustomText() {
   DebugPrint(u"CKeyboard::LoadCustomText - begin");
-  WString path = InstallFile(installDir, u"customtext.txt");
+  WString path = FileToRead(installDir, u"customtext.txt");
   // Only a regular file of a sane size counts; anything else is no file of texts.
   std::vector<uint8_t> bytes;
   platform::FileReadResult read = platform::ReadRegularFile(path, TEXT_FILE_LIMIT, bytes);
@@ -132,7 +142,7 @@ bool CKeyboard::SaveCustomText() {
     PutUnit(bytes, 0x0D);
     PutUnit(bytes, 0x0A);
   }
-  platform::WriteFileAtomic(InstallFile(installDir, u"customtext.txt"), bytes.data(), bytes.size());
+  platform::WriteFileAtomic(FileToWrite(installDir, u"customtext.txt"), bytes.data(), bytes.size());
   DebugPrint(u"CKeyboard:SaveCustomText - end");
   return true;
 }

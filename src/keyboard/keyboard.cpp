@@ -6,6 +6,7 @@
 #include "platform/desktop/beep.h"
 #include "platform/desktop/locale.h"
 #include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/debug_log.h"
 
 namespace {
@@ -16,14 +17,15 @@ void CalculatorBeep() {
 
 constexpr int kFontsKeptOnLayoutChange = 7;  // the eighth font survives a same-skin switch
 
-// "<installDir>/LANGUAGE/<name>.map", or false when the name cannot be one file name or
-// there is no install folder.
+// "LANGUAGE/<name>.map" below the user's data folder when the user has that map, else below
+// the install folder; false when the name cannot be one file name or there is no install
+// folder.
 bool LanguageMapPath(const WString& installDir, const WString& name, WString& path) {
   if (!platform::IsSinglePathComponent(name) || installDir.IsEmpty())
     return false;
   WString relative;
   relative.Format(u"LANGUAGE/%s%s", name.Text(), u".map");
-  path = platform::PathBelowAnyCase(installDir, relative).c_str();
+  path = platform::FindDataFile(installDir, relative).c_str();
   return true;
 }
 
@@ -100,7 +102,7 @@ void CKeyboard::LoadKeyboard() {
   WString relative;
   relative.Format(u"LAYOUT/%s/%s/%s", hiRes ? u"VGA" : u"QVGA", keyboardName.Text(),
                   u"keyboard.def");
-  const WString path(platform::PathBelowAnyCase(installDir, relative).c_str());
+  const WString path(platform::FindDataFile(installDir, relative).c_str());
   DebugPrint(u"CKeyboard::LoadKeyboard - filename: %s", path.Text());
   // A keyboard name that is not one folder name names no file: the built-in definition.
   LoadKeyboardDef(platform::IsSinglePathComponent(keyboardName) ? path.Text() : nullptr);

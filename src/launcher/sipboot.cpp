@@ -1,6 +1,10 @@
 // sipboot: run once at start-up. Unless the keyboard's StartUp setting is 0, it makes
-// Tavorn's input method the current one of the input panel. It reads no arguments, has
-// no window and always ends with exit code 0.
+// Tavorn's input method the current one of the input panel. Run without arguments (as the
+// autostart entry does) it has no window and always ends with exit code 0; --help and
+// --version only print, anything else is a usage error.
+#include <cstdio>
+#include <cstring>
+
 #include "contract/module_exports.h"
 #include "platform/control/sip.h"
 #include "platform/registry/registry.h"
@@ -26,9 +30,27 @@ DWORD StartUpEnabled() {
   return enable;
 }
 
+constexpr char kUsage[] =
+    "usage: sipboot\n"
+    "       sipboot --help | --version\n"
+    "Makes Tavorn the current input method (unless its StartUp setting is 0), starting\n"
+    "siphost when none runs. The autostart entry that \"Set as default\" writes runs it.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::printf("sipboot (Tavorn) %s\n", TAVORN_VERSION_TEXT);
+      return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   if (StartUpEnabled() == 0) {
     return 0;
   }

@@ -1,12 +1,14 @@
 #include "options/option_lists.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QString>
 #include <vector>
 
 #include "common/wstring.h"
 #include "options/option_controls.h"
 #include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "settings/globals.h"
 
 namespace {
@@ -19,26 +21,36 @@ const char16_t* ScreenClass() {
   return Globals.HiRes != 0 ? u"VGA" : u"QVGA";
 }
 
-// Adds the name of every entry of `folder` (below the install folder, in any letter case;
-// nothing without an install folder) that `pattern` matches, folders or files as asked.
+// Adds the name of every entry of `folder` that `pattern` matches, folders or files as asked,
+// below the user's data folder and below the install folder (in any letter case; nothing
+// without an install folder). An installed entry whose name the user's folder has too, in
+// any letter case, is listed once, as the user's.
 void AddSearchResults(QComboBox* list, const WString& folder, const char16_t* pattern,
                       bool folders) {
-  const std::u16string found = platform::PathBelowAnyCase(Globals.InstallDir, folder);
-  if (found.empty()) {
-    return;
-  }
-  std::vector<platform::FolderEntry> entries;
-  platform::FindFiles(platform::PathJoin(found.c_str(), pattern).c_str(), entries);
-  for (const platform::FolderEntry& entry : entries) {
-    // The search never reports "." and "..", but a list must not offer them either way.
-    if (entry.isFolder != folders || entry.name == u"." || entry.name == u"..") {
-      continue;
+  QSet<QString> earlierRoots;  // case-folded names found below the folders searched before
+  for (const std::u16string& root : platform::DataFolders(Globals.InstallDir)) {
+    const std::u16string found = platform::PathBelowAnyCase(root.c_str(), folder);
+    std::vector<platform::FolderEntry> entries;
+    if (!found.empty()) {
+      platform::FindFiles(platform::PathJoin(found.c_str(), pattern).c_str(), entries);
     }
-    QString name = FromWide(entry.name);
-    if (!folders && name.lastIndexOf(QLatin1Char('.')) >= 0) {
-      name.truncate(name.lastIndexOf(QLatin1Char('.')));
+    QSet<QString> thisRoot;
+    for (const platform::FolderEntry& entry : entries) {
+      // The search never reports "." and "..", but a list must not offer them either way.
+      if (entry.isFolder != folders || entry.name == u"." || entry.name == u"..") {
+        continue;
+      }
+      QString name = FromWide(entry.name);
+      if (!folders && name.lastIndexOf(QLatin1Char('.')) >= 0) {
+        name.truncate(name.lastIndexOf(QLatin1Char('.')));
+      }
+      const QString key = name.toCaseFolded();
+      if (!earlierRoots.contains(key)) {
+        AddListEntry(list, name);
+        thisRoot.insert(key);
+      }
     }
-    AddListEntry(list, name);
+    earlierRoots.unite(thisRoot);
   }
 }
 

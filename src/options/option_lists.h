@@ -1,5 +1,6 @@
 #pragma once
-// The lists of keyboards, skins and languages found under the install folder.
+// The lists of keyboards, skins and languages found under the user's data folder and the
+// install folder.
 class QComboBox;
 
 // Folders under LAYOUT/VGA (HiRes set) or LAYOUT/QVGA, plus "Standard" when no folder

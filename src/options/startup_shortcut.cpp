@@ -62,6 +62,11 @@ void CreateEntry(const std::string& folder, const std::string& path, const std::
   ::unlink(temporary.c_str());
 }
 
+bool IsProgram(const std::u16string& path) {
+  return !path.empty() && ::access(platform::Utf16ToUtf8(path).c_str(), X_OK) == 0 &&
+         platform::FileExists(path.c_str());
+}
+
 }  // namespace
 
 std::u16string StartupShortcutPath() {
@@ -73,7 +78,16 @@ std::u16string StartupShortcutPath() {
 }
 
 std::u16string LauncherPath() {
-  return platform::PathJoin(Globals.InstallDir.Text(), kLauncherName);
+  const std::u16string beside = platform::PathJoin(Globals.InstallDir.Text(), kLauncherName);
+  if (IsProgram(beside)) {
+    return beside;
+  }
+  // Installed, the module lives in <prefix>/lib/tavorn and the programs in <prefix>/bin.
+  const std::u16string prefix =
+      platform::PathFolder(platform::PathFolder(Globals.InstallDir).c_str());
+  const std::u16string installed =
+      prefix.empty() ? prefix : platform::PathJoin(prefix.c_str(), u"bin/sipboot");
+  return IsProgram(installed) ? installed : beside;
 }
 
 std::string DesktopEntryExec(std::string_view program) {

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up entry: an XDG autostart desktop entry, sipboot.desktop in
-// $XDG_CONFIG_HOME/autostart, that runs the launcher (sipboot, beside the module) when the
+// $XDG_CONFIG_HOME/autostart, that runs the launcher (sipboot, LauncherPath) when the
 // user's session starts.
 #include <string>
 #include <string_view>
@@ -12,7 +12,9 @@ void UpdateStartupShortcut();
 
 // $XDG_CONFIG_HOME/autostart/sipboot.desktop ("" when there is no configuration folder).
 std::u16string StartupShortcutPath();
-// The launcher in the module's folder.
+// The launcher that belongs with the module: sipboot beside it (a build folder), else
+// <prefix>/bin/sipboot of a module installed in <prefix>/lib/tavorn (where siphost is too);
+// when neither is there, the path beside the module.
 std::u16string LauncherPath();
 
 // The Exec value that runs exactly `program` (UTF-8) with no arguments: the program in

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/system/files.h"
+#include "platform/system/module.h"
 #include "render/paint_resources.h"
 #include "render/render.h"
 #include "settings/debug_log.h"
@@ -43,7 +44,7 @@ HBITMAP SkinFromFolder(const CKeyboard& keyboard, const char16_t* layoutName) {
     WString relative;
     relative.Format(u"LAYOUT/%s/%s/%s/%s%s", keyboard.hiRes ? u"VGA" : u"QVGA",
                     keyboard.keyboardName.Text(), keyboard.skinName.Text(), layoutName, extension);
-    const WString path(platform::PathBelowAnyCase(keyboard.installDir, relative).c_str());
+    const WString path(platform::FindDataFile(keyboard.installDir, relative).c_str());
     const bool exists = usable && platform::FileExists(path);
     DebugPrint(u"Bitmap exists %s : %s", path.Text(), exists ? u"true" : u"false");
     if (exists) {

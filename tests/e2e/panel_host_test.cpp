@@ -11,11 +11,14 @@
 
 #include "contract/module_exports.h"
 #include "host/module_loader.h"
+#include "host/theme_sound.h"
 #include "platform/desktop/metrics.h"
 #include "platform/registry/registry.h"
+#include "platform/system/host_services.h"
 #include "platform/system/sysstring.h"
 #include "platform/system/text.h"
 #include "platform/window/window.h"
+#include "platform/window/window_keys.h"
 #include "platform/window/window_qt.h"
 #include "session_fixture.h"
 
@@ -203,6 +206,53 @@ TEST_F(PanelHostTest, AModuleInAFolderNamedBeyondTheBasicPlaneLoads) {
   EXPECT_EQ(loaded.path, link);
   UnloadInputMethod(&loaded);
   std::filesystem::remove_all(folder);
+}
+
+std::vector<std::string> soundsAsked;
+
+// The theme of Debian's sound-theme-freedesktop: no "button-pressed".
+bool RecordSound(const char* name) {
+  soundsAsked.push_back(name);
+  return std::string(name) != "button-pressed";
+}
+
+// With KeySound on, a tap plays the theme's click once (on the release); with it off,
+// nothing. Without a recorder and without a sound server the click is silently skipped.
+struct ClickingHost final : platform::HostServices {
+  void KeySound() override { PlayKeyClick(); }
+};
+
+TEST_F(PanelHostTest, KeySoundPlaysTheThemesClickThroughTheHost) {
+  ClickingHost services;
+  platform::HostServicesScope installed(services);
+  SetThemeSoundRecorder(RecordSound);
+  for (uint32_t keySound : {1u, 0u}) {
+    SetSetting(u"KeySound", keySound);
+    soundsAsked.clear();
+    RecordingSink sink;
+    PanelHost host(&sink, nullptr);
+    std::string error;
+    ASSERT_TRUE(host.Start(kTavornClassIdText, &error)) << error;
+    host.Show();
+    RECT key{};
+    ASSERT_TRUE(platform::LocateKey(0x41, &key));
+    LPARAM at = MAKELPARAM((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    SendMessage(host.KeyboardWindow(), WM_LBUTTONDOWN, 1, at);
+    SendMessage(host.KeyboardWindow(), WM_LBUTTONUP, 0, at);
+    host.Stop();
+    EXPECT_EQ(sink.events.size(), 2u);
+    if (keySound == 1) {
+      EXPECT_EQ(soundsAsked, (std::vector<std::string>{"button-pressed", "audio-volume-change"}));
+    } else {
+      EXPECT_TRUE(soundsAsked.empty());
+    }
+  }
+  SetThemeSoundRecorder(nullptr);
+  PlayKeyClick();
+  const char* theme = "/usr/share/sounds/freedesktop/stereo";
+  if (std::filesystem::exists(theme)) {
+    EXPECT_TRUE(std::filesystem::exists(std::string(theme) + "/audio-volume-change.oga"));
+  }
 }
 
 }  // namespace

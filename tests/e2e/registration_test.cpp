@@ -150,3 +150,27 @@ TEST_F(SessionTest, ControlSocketIsPrivateToItsUser) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Setting(const char* name) {
+  RunResult r = RunProgram("tavorn-reg", {"get", "HKLM\\SOFTWARE\\TAVORN", name});
+  return r.status == 0 ? r.out : "(missing)";
+}
+
+}  // namespace
+
+// Registering installs the keyboard: a first start has the keyboard "Standard" and the skin
+// "Default", and a user's own choice survives registering again.
+TEST_F(SessionTest, RegisteringSetsTheKeyboardAndSkinOnlyWhenMissing) {
+  std::string module = BinaryPath("libtavorn.so");
+  ASSERT_EQ(Setting("Skin"), "(missing)");
+  ASSERT_EQ(RunProgram("siphost", {"--register", module}).status, 0);
+  EXPECT_EQ(Setting("Keyboard"), "Standard\n");
+  EXPECT_EQ(Setting("Skin"), "Default\n");
+  SetSettingText(u"Skin", u"Mine");
+  SetSettingText(u"Keyboard", u"");
+  ASSERT_EQ(RunProgram("siphost", {"--register", module}).status, 0);
+  EXPECT_EQ(Setting("Skin"), "Mine\n");
+  EXPECT_EQ(Setting("Keyboard"), "\n");
+}

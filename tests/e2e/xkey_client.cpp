@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,23 @@ struct Client {
   XIC ic = nullptr;
 };
 
+// The first 32-bit item of a root window property (a window id), or 0.
+unsigned long RootProperty(Display* d, const char* name) {
+  Atom property = XInternAtom(d, name, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0, result = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 1, False, AnyPropertyType, &type,
+                         &format, &count, &after, &value) == Success &&
+      value != nullptr && count > 0 && format == 32) {
+    result = reinterpret_cast<unsigned long*>(value)[0];
+  }
+  if (value != nullptr)
+    XFree(value);
+  return result;
+}
+
 bool Open(Client* c) {
   c->display = XOpenDisplay(nullptr);
   if (c->display == nullptr)
@@ -49,8 +67,25 @@ bool Open(Client* c) {
   do {
     XNextEvent(c->display, &e);
   } while (e.type != MapNotify);
-  XSetInputFocus(c->display, c->window, RevertToParent, CurrentTime);
-  XSync(c->display, False);
+  // A window manager gives the focus to a new window itself, a moment after mapping it:
+  // "READY" only once it has (its _NET_ACTIVE_WINDOW names the window), so no key sent
+  // after it goes elsewhere. Without a window manager the window takes the focus itself.
+  bool managed = RootProperty(c->display, "_NET_SUPPORTING_WM_CHECK") != 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!managed)
+      XSetInputFocus(c->display, c->window, RevertToParent, CurrentTime);
+    XSync(c->display, False);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(c->display, &focus, &revert);
+    if (focus == c->window &&
+        (!managed || RootProperty(c->display, "_NET_ACTIVE_WINDOW") == c->window)) {
+      break;
+    }
+    if (managed && attempt == 50)
+      XSetInputFocus(c->display, c->window, RevertToParent, CurrentTime);
+    usleep(20000);
+  }
   XIM im = XOpenIM(c->display, nullptr, nullptr, nullptr);
   if (im != nullptr) {
     c->ic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,

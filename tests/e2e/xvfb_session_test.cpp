@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "host/auto_show.h"
 #include "host/xtest_sink.h"
 #include "session_fixture.h"
+#include "x11_state.h"
 
 namespace {
 
@@ -55,6 +59,20 @@ bool WaitFor(Condition condition, int timeoutMs) {
   return condition();
 }
 
+// The standard output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
 void Stop(pid_t pid) {
   if (pid <= 0)
     return;
@@ -66,35 +84,51 @@ void Stop(pid_t pid) {
 class XvfbSession : public SessionTest {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-      GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
+      GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
-    display_ = ":" + std::to_string(70 + getpid() % 200);
-    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", "480x640x24", "-nolisten", "tcp"},
-                  std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb.log");
-    ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
+    // The server picks a free display and names it on its standard output once it listens,
+    // so tests running side by side never meet on one display.
+    std::string xvfbOut = std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid());
+    xvfb_ = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "480x640x24", "-nolisten", "tcp"},
+                  xvfbOut);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(xvfbOut).find('\n') != std::string::npos; }, 20000));
+    display_ = ":" + ReadAll(xvfbOut).substr(0, ReadAll(xvfbOut).find('\n'));
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
+    // A real window manager: openbox binds Alt+drag to moving windows, as most do.
+    // It runs its start-up command once it manages windows; a window mapped earlier may
+    // never be mapped.
+    std::string wmReady = std::string(TAVORN_BINARY_DIR) + "/e2e-openbox-" + display_.substr(1);
+    unlink(wmReady.c_str());
+    wm_ = Spawn({"openbox", "--startup", "touch " + wmReady}, wmReady + ".out");
+    ASSERT_TRUE(WaitFor([&] { return access(wmReady.c_str(), F_OK) == 0; }, 20000));
     clientOut_ = std::string(TAVORN_BINARY_DIR) + "/e2e-client-" + display_.substr(1) + ".out";
     client_ = Spawn({BinaryPath("xkey_client"), "--seconds", "20"}, clientOut_);
     ASSERT_TRUE(
-        WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 5000));
+        WaitFor([&] { return ReadAll(clientOut_).find("READY") != std::string::npos; }, 20000));
+    WarmUp();
   }
   void TearDown() override {
     if (host_ > 0) {
       RunProgram("siphost", {"--quit"});
-      WaitFor([&] { return waitpid(host_, nullptr, WNOHANG) == host_; }, 3000);
+      WaitFor([&] { return waitpid(host_, nullptr, WNOHANG) == host_; }, 10000);
       Stop(host_);
     }
     Stop(client_);
+    for (pid_t helper : helpers_)
+      Stop(helper);
+    Stop(wm_);
     Stop(xvfb_);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     unsetenv("DISPLAY");
   }
 
-  void StartHost() {
-    host_ = Spawn({BinaryPath("siphost")}, std::string(TAVORN_BINARY_DIR) + "/e2e-host.out");
+  void StartHost(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), BinaryPath("siphost"));
+    hostOut_ = std::string(TAVORN_BINARY_DIR) + "/e2e-host-" + display_.substr(1) + ".out";
+    host_ = Spawn(args, hostOut_);
     ASSERT_TRUE(WaitFor(
         [] {
           return RunProgram("siphost", {"--locate", "0x41"}).status == 0;
@@ -102,16 +136,74 @@ class XvfbSession : public SessionTest {
         10000));
   }
 
-  void Click(int keyId) {
+  // The screen point of a key's centre, "X Y".
+  std::string KeyPoint(int keyId) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%X", keyId);
     RunResult at = RunProgram("siphost", {"--locate", id});
-    ASSERT_EQ(at.status, 0) << at.err;
+    EXPECT_EQ(at.status, 0) << at.err;
     std::istringstream xy(at.out);
     std::string x, y;
     xy >> x >> y;
-    std::string command = "xdotool mousemove " + x + " " + y + " click 1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    return x + " " + y;
+  }
+
+  void Xdotool(const std::string& arguments) {
+    std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  void Click(int keyId) { Xdotool("mousemove " + KeyPoint(keyId) + " click 1"); }
+  void Clicks(std::initializer_list<int> keyIds) {
+    for (int k : keyIds)
+      Click(k);
+  }
+  // The stylus held on a key for `ms`.
+  void Hold(int keyId, int ms) {
+    Xdotool("mousemove " + KeyPoint(keyId) + " mousedown 1 sleep " + std::to_string(ms / 1000.0) +
+            " mouseup 1");
+  }
+  // A stroke from the key's centre by (dx, dy) screen pixels.
+  void Stroke(int keyId, int dx, int dy) {
+    Xdotool("mousemove " + KeyPoint(keyId) + " mousedown 1 sleep 0.05 mousemove_relative -- " +
+            std::to_string(dx) + " " + std::to_string(dy) + " sleep 0.05 mouseup 1");
+  }
+
+  // The client's KEY lines after the warm-up keys.
+  std::vector<std::string> KeyLines() {
+    std::vector<std::string> keys;
+    for (const std::string& line : Lines(ReadAll(clientOut_))) {
+      if (line.rfind("KEY ", 0) == 0)
+        keys.push_back(line);
+    }
+    keys.erase(keys.begin(), keys.begin() + long(std::min(warmUpKeys_, keys.size())));
+    return keys;
+  }
+
+  // Keys sent in the first moments of a new server can go astray: Escape, repeated until
+  // the client hears it, comes before every test's keys.
+  void WarmUp() {
+    for (int i = 0; i < 50 && KeyLines().empty(); ++i) {
+      Xdotool("key Escape");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    warmUpKeys_ = KeyLines().size();
+  }
+
+  // The text the client's key presses typed, control characters as \xNN.
+  std::string Typed() {
+    std::string text;
+    for (const std::string& line : KeyLines()) {
+      size_t open = line.find('"');
+      if (open != std::string::npos && line.back() == '"')
+        text += line.substr(open + 1, line.size() - open - 2);
+    }
+    return text;
+  }
+  std::string WaitTyped(const std::string& expected) {
+    WaitFor([&] { return Typed().size() >= expected.size(); }, 15000);
+    return Typed();
   }
 
   // The client's KEY lines once `count` of them have arrived.
@@ -119,37 +211,24 @@ class XvfbSession : public SessionTest {
     std::vector<std::string> keys;
     WaitFor(
         [&] {
-          keys.clear();
-          for (const std::string& line : Lines(ReadAll(clientOut_))) {
-            if (line.rfind("KEY ", 0) == 0)
-              keys.push_back(line);
-          }
+          keys = KeyLines();
           return keys.size() >= count;
         },
-        5000);
+        15000);
     return keys;
   }
 
   // What the client's KEY lines typed, once it reaches `length` bytes (or the wait ends).
   std::string TypedText(size_t length) {
-    std::string text;
-    WaitFor(
-        [&] {
-          text.clear();
-          for (const std::string& line : Lines(ReadAll(clientOut_))) {
-            const size_t open = line.find('"');
-            if (line.rfind("KEY ", 0) == 0 && open != std::string::npos && line.back() == '"')
-              text += line.substr(open + 1, line.size() - open - 2);
-          }
-          return text.size() >= length;
-        },
-        5000);
-    return text;
+    WaitFor([&] { return Typed().size() >= length; }, 15000);
+    return Typed();
   }
 
   std::string display_;
-  std::string clientOut_;
-  pid_t xvfb_ = -1, client_ = -1, host_ = -1;
+  std::string clientOut_, hostOut_;
+  pid_t xvfb_ = -1, wm_ = -1, client_ = -1, host_ = -1;
+  size_t warmUpKeys_ = 0;
+  std::vector<pid_t> helpers_;
 };
 
 TEST_F(XvfbSession, ClickedKeysTypeHelloWorldAndEnterIntoTheFocusedClient) {
@@ -188,6 +267,282 @@ TEST_F(XvfbSession, CharactersMissingFromTheKeymapGoThroughASpareKeycode) {
   // The keymap is restored only now: a client reads a remapped keycode when it handles the
   // press, so the mapping must outlive every press still on its way.
   sink.reset();
+}
+
+// A latched modifier is held on the server only with the key it modifies: were Alt down
+// between the taps, openbox would take the next click on the panel as a window move and
+// the panel would never hear another tap.
+TEST_F(XvfbSession, LatchedModifiersGoDownWithTheirKeyAndTheNextTapsStillReachThePanel) {
+  StartHost();
+  Clicks({0x12, 0x46, 0x41});
+  EXPECT_EQ(Keys(3),
+            (std::vector<std::string>{"KEY Alt_L 0 \"\"", "KEY f 8 \"f\"", "KEY a 0 \"a\""}));
+  Clicks({0x11, 0x10, 0x25, 0x42});
+  EXPECT_EQ(Keys(7), (std::vector<std::string>{"KEY Alt_L 0 \"\"", "KEY f 8 \"f\"", "KEY a 0 \"a\"",
+                                               "KEY Control_L 0 \"\"", "KEY Shift_L 4 \"\"",
+                                               "KEY Left 5 \"\"", "KEY b 0 \"b\""}));
+}
+
+TEST_F(XvfbSession, AModifierLatchedAndUnlatchedSendsNothing) {
+  StartHost();
+  Clicks({0x12, 0x12, 0x11, 0x11, 0x41});
+  EXPECT_EQ(Keys(1), (std::vector<std::string>{"KEY a 0 \"a\""}));
+}
+
+TEST_F(XvfbSession, ACtrlStrokeGivesCtrlC) {
+  StartHost();
+  Stroke(0x43, -22, 22);  // left and down: Ctrl latched for the key under the start
+  Click(0x44);
+  EXPECT_EQ(Keys(3), (std::vector<std::string>{"KEY Control_L 0 \"\"", "KEY c 4 \"\\x03\"",
+                                               "KEY d 0 \"d\""}));
+}
+
+// The panel's Caps is the keyboard's own: the server's Lock is never toggled by it, and a
+// Lock the user's hardware keyboard turned on does not change what is typed.
+TEST_F(XvfbSession, CapsTypesTheKeyboardsCharactersWhateverTheServersLock) {
+  for (bool serverLock : {false, true}) {
+    SCOPED_TRACE(serverLock ? "server Caps Lock on" : "server Caps Lock off");
+    if (serverLock)
+      Xdotool("key Caps_Lock");
+    StartHost();
+    size_t before = Typed().size();
+    Clicks(
+        {0x14, 0x41, 0x42, 0x43, 0x20, 0x41, 0x10, 0x42, 0x43, 0x14, 0x20, 0x41, 0x10, 0x42, 0x43});
+    EXPECT_EQ(WaitTyped("ABC AbC aBc").substr(before), "ABC AbC aBc");
+    RunProgram("siphost", {"--quit"});
+    waitpid(host_, nullptr, 0);
+    host_ = -1;
+  }
+  // The Lock is still as the user's keyboard set it: its x types a capital.
+  size_t before = Typed().size();
+  Xdotool("key x");
+  EXPECT_EQ(WaitTyped(Typed() + "X").substr(before), "X");
+}
+
+// The module registered from a folder of its own (a copy of the built one) whose custom
+// Alt characters put oe on AltGr+O and the trade mark sign on AltGr+X.
+std::string InstallWithCustomAlt() {
+  std::string dir = std::string(TAVORN_BINARY_DIR) + "/e2e-custom-alt-" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // A copy: the module finds its folder through the path of its mapped file.
+  std::filesystem::copy_file(BinaryPath("libtavorn.so"), dir + "/libtavorn.so");
+  std::filesystem::create_directory_symlink(BinaryPath("LANGUAGE"), dir + "/LANGUAGE");
+  std::string records(256 * 6, '\0');
+  auto put = [&records](int code, char16_t alt, int flags) {
+    for (int half : {0, 2}) {
+      records[size_t(code * 6 + half)] = char(alt & 0xFF);
+      records[size_t(code * 6 + half + 1)] = char(alt >> 8);
+    }
+    records[size_t(code * 6 + 4)] = char(flags);
+  };
+  put(0x4F, 0x0153, 3);
+  put(0x58, 0x2122, 1);
+  std::ofstream(dir + "/customalt.dat", std::ios::binary) << records;
+  return dir;
+}
+
+TEST_F(XvfbSession, EightBitModeTypesCodePage1252Characters) {
+  std::string dir = InstallWithCustomAlt();
+  ASSERT_EQ(RunProgram("siphost", {"--register", dir + "/libtavorn.so"}).status, 0);
+  SetSetting(u"LangCustomAlt", 1);
+  StartHost();
+  Hold(0x103, 3400);  // the language key held three seconds: 8-bit mode
+  Clicks({0x100, 0x35, 0x100, 0x58, 0x100, 0x4F});  // AltGr+5 is the Euro sign
+  EXPECT_EQ(WaitTyped("\u20AC\u2122\u0153"), "\u20AC\u2122\u0153");
+  RunProgram("siphost", {"--register", BinaryPath("libtavorn.so")});
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(XvfbSession, DeadKeysOfTheGermanAndFrenchMapsTypeTheirCharacters) {
+  SetSettingText(u"LangPrimary", u"German");
+  SetSettingText(u"LangSecondary", u"French");
+  StartHost();
+  Clicks({0xBB, 0x45, 0xBD});  // German: the dead acute, e; sharp s
+  EXPECT_EQ(WaitTyped("\u00E9\u00DF"), "\u00E9\u00DF");
+  Clicks({0x103, 0xDB, 0x45});  // French: the dead circumflex, e
+  EXPECT_EQ(WaitTyped("\u00E9\u00DF\u00EA"), "\u00E9\u00DF\u00EA");
+}
+
+// The generated maps have no dead tilde in German or French; the Spanish one has it on
+// AltGr with the n-tilde key.
+TEST_F(XvfbSession, TheDeadTildeOfTheSpanishMapTypesNTilde) {
+  SetSettingText(u"LangPrimary", u"Spanish");
+  StartHost();
+  Clicks({0x100, 0xBA, 0x4E});
+  EXPECT_EQ(WaitTyped("\u00F1"), "\u00F1");
+}
+
+// The panel's X11 window: the one of siphost's windows that is a dock.
+std::string PanelWindow() {
+  return Output(
+      "for w in $(xdotool search --class siphost); do "
+      "xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK && "
+      "echo $w; done | head -1 | tr -d '\\n'");
+}
+
+std::string Strut(const std::string& window) {
+  return Output("xprop -id " + window + " _NET_WM_STRUT_PARTIAL | tr -d '\\n'");
+}
+
+TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
+  StartHost();
+  std::string panel = PanelWindow();
+  ASSERT_FALSE(panel.empty());
+  const std::string band160 =
+      "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 160, 0, 0, 0, 0, 0, 0, 0, 479";
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 10000)) << Strut(panel);
+  EXPECT_EQ(Output("xprop -id " + panel + " _NET_WM_STRUT | tr -d '\\n'"),
+            "_NET_WM_STRUT(CARDINAL) = 0, 0, 0, 160");
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel).find("not found") != std::string::npos; }, 10000))
+      << Strut(panel);
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band160; }, 10000)) << Strut(panel);
+  // A double tap on Fn shows the function-key row: the band grows with the panel.
+  Xdotool("mousemove " + KeyPoint(0x102) + " click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return Strut(panel) ==
+               "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 180, 0, 0, 0, 0, 0, 0, 0, 479";
+      },
+      10000))
+      << Strut(panel);
+  EXPECT_EQ(Output("xdotool getwindowgeometry " + panel + " | tr -d '\\n'"),
+            "Window " + panel + "  Position: 0,460 (screen: 0)  Geometry: 480x180");
+}
+
+TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {
+  if (!OnPath("trayer"))
+    GTEST_SKIP() << "trayer missing (scripts/setup installs it)";
+  StartHost();
+  EXPECT_TRUE(WaitFor(
+      [&] { return ReadAll(hostOut_ + ".err").find("no system tray") != std::string::npos; },
+      15000));
+  std::string err = ReadAll(hostOut_ + ".err");
+  EXPECT_NE(err.find("siphost --toggle, siphost --options and siphost --quit"), std::string::npos)
+      << err;
+  helpers_.push_back(Spawn({"trayer", "--edge", "top", "--widthtype", "request"},
+                           std::string(TAVORN_BINARY_DIR) + "/e2e-trayer.out"));
+  // The icon docked in the tray: one of siphost's windows is a child of a window of the
+  // tray's X client (window ids carry their client's id above the low 21 bits).
+  auto embedded = [] {
+    std::string tray = Output("xdotool search --class trayer | head -1");
+    if (tray.empty())
+      return false;
+    unsigned long trayClient = std::stoul(tray) >> 21;
+    std::istringstream parents(
+        Output("for w in $(xdotool search --class siphost); do xwininfo -tree -id $w | "
+               "sed -n 's/.*Parent window id: \\(0x[0-9a-f]*\\).*/\\1/p'; done"));
+    std::string parent;
+    while (parents >> parent) {
+      if (std::stoul(parent, nullptr, 16) >> 21 == trayClient)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(WaitFor(embedded, 20000));
+  // The note came once.
+  err = ReadAll(hostOut_ + ".err");
+  EXPECT_EQ(err.find("no system tray"), err.rfind("no system tray"));
+}
+
+// The running host opens its options dialog and says so at once, however long the dialog
+// stays open; the panel still takes taps meanwhile.
+TEST_F(XvfbSession, OptionsOfARunningHostAnswerAtOnce) {
+  StartHost();
+  RunResult options = RunProgram("siphost", {"--options"});
+  EXPECT_EQ(options.status, 0) << options.err;
+  EXPECT_NE(options.err.find("already running; asked it to options"), std::string::npos)
+      << options.err;
+  EXPECT_TRUE(
+      WaitFor([] { return !Output("xdotool search --name 'Tavorn options'").empty(); }, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the reply timeout
+  RunResult again = RunProgram("siphost", {"--options"});
+  EXPECT_EQ(again.status, 0) << again.err;
+}
+
+bool Viewable(const std::string& window) {
+  return Output("xwininfo -id " + window + " | grep -c IsViewable").find('1') == 0;
+}
+
+// With a session bus the accessibility bus starts on demand, and a GTK application tells
+// it where its focus is: its text entry shows the panel, its button hides it.
+TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
+  if (!OnPath("dbus-daemon") || access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0 ||
+      std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\"); "
+                  "from gi.repository import Gtk' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "dbus-daemon, at-spi2-core or python3-gi with GTK 3 missing";
+  }
+  std::string busFile = std::string(TAVORN_BINARY_DIR) + "/e2e-dbus-" + display_.substr(1);
+  helpers_.push_back(Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, busFile));
+  std::string address;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        address = ReadAll(busFile);
+        return address.find('\n') != std::string::npos;
+      },
+      15000));
+  setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
+  StartHost();
+  std::string appOut = std::string(TAVORN_BINARY_DIR) + "/e2e-gtk-" + display_.substr(1) + ".out";
+  FILE* app = popen(
+      ("/usr/bin/python3 " TAVORN_SOURCE_DIR "/tests/e2e/gtk_focus_app.py > " + appOut + " 2>&1")
+          .c_str(),
+      "w");
+  ASSERT_NE(app, nullptr);
+  auto focus = [app](const char* widget) {
+    std::fprintf(app, "%s\n", widget);
+    std::fflush(app);
+  };
+  EXPECT_TRUE(WaitFor([&] { return ReadAll(appOut).find("READY") != std::string::npos; }, 20000))
+      << ReadAll(appOut);
+  std::string panel = PanelWindow();
+  ASSERT_FALSE(panel.empty());
+  // The application starts with its button focused: the panel the host showed stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(Viewable(panel));
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 10000));
+  focus("entry");
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 15000)) << "the entry took the focus";
+  focus("entry2");  // from one field to the next: the panel stays
+  std::this_thread::sleep_for(std::chrono::milliseconds(kAutoHideDelayMs * 2));
+  EXPECT_TRUE(Viewable(panel)) << "the second entry took the focus";
+  focus("button");
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(panel); }, 15000)) << "the button took the focus";
+  focus("entry");
+  EXPECT_TRUE(WaitFor([&] { return Viewable(panel); }, 15000)) << "the entry took it again";
+  pclose(app);
+  EXPECT_EQ(ReadAll(hostOut_ + ".err").find("accessibility"), std::string::npos)
+      << ReadAll(hostOut_ + ".err");
+}
+
+TEST_F(XvfbSession, WithoutAnAccessibilityBusTheHostSaysSoOnceAndRuns) {
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  StartHost({"--auto-show"});
+  Click(0x41);
+  EXPECT_EQ(Keys(1), (std::vector<std::string>{"KEY a 0 \"a\""}));
+  std::string err = ReadAll(hostOut_ + ".err");
+  EXPECT_NE(err.find("siphost: no accessibility bus;"), std::string::npos) << err;
+  EXPECT_EQ(err.find("accessibility"), err.rfind("accessibility bus"));
+}
+
+// A user with two layouts whose keyboard switched to the second one (Russian): Latin
+// characters still arrive as themselves, and the layout's own ones through its keys.
+TEST_F(XvfbSession, CharactersArriveAsSentWhileTheUsersSecondLayoutIsOn) {
+  if (!OnPath("setxkbmap"))
+    GTEST_SKIP() << "setxkbmap missing (scripts/setup installs x11-xkb-utils)";
+  ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+  ASSERT_TRUE(LockKeyboardGroup(1));
+  ASSERT_EQ(LockedKeyboardGroup(), 1);
+  std::string error;
+  std::unique_ptr<XTestSink> sink = XTestSink::Open(&error);
+  ASSERT_NE(sink, nullptr) << error;
+  sink->Text(u"ab\u0436C");
+  EXPECT_EQ(WaitTyped("ab\u0436C"), "ab\u0436C");
+  sink.reset();
+  EXPECT_EQ(LockedKeyboardGroup(), 1);
 }
 
 // The generated Czech map (from the system's XKB layout): dead caron and the Czech letters

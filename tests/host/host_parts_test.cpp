@@ -106,7 +106,11 @@ TEST(Keysyms, VirtualKeysAndCharactersMapToTheirKeysyms) {
   EXPECT_EQ(KeysymForCharacter(U'\u20AC'), 0x10020ACu);
   EXPECT_EQ(KeysymForCharacter(U'\r'), 0xFF0Du);
   EXPECT_EQ(KeysymForCharacter(0x01), 0u);
-  EXPECT_EQ(KeysymForCharacter(0x85), 0u);
+  // 8-bit mode: code page 1252 bytes (the ellipsis, the Euro sign); unassigned ones type nothing.
+  EXPECT_EQ(KeysymForCharacter(0x85), 0x1002026u);
+  EXPECT_EQ(KeysymForCharacter(0x80), 0x10020ACu);
+  EXPECT_EQ(KeysymForCharacter(0x9C), 0x1000153u);
+  EXPECT_EQ(KeysymForCharacter(0x81), 0u);
   EXPECT_TRUE(IsModifierKey(0x11));
   EXPECT_FALSE(IsModifierKey(0x41));
 }

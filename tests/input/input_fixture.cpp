@@ -221,10 +221,14 @@ void InputTest::SetUp() {
   recorder = &host;
   ResetGlobals();
   Globals.GestSensitivity = 15;
-  tempDir = ::testing::TempDir() + "tavorn-input-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::remove_all(tempDir);
+  // The install folder doubles as the user's data folder ($XDG_DATA_HOME/tavorn), where
+  // the keyboard writes its files.
+  userDataHome = ::testing::TempDir() + "tavorn-input-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  tempDir = userDataHome + "/tavorn";
+  std::filesystem::remove_all(userDataHome);
   std::filesystem::create_directories(tempDir);
+  setenv("XDG_DATA_HOME", userDataHome.c_str(), 1);
   Globals.DocumentsDir = platform::Utf8ToUtf16(tempDir.c_str()).c_str();
   keyboard = new CKeyboard(nullptr, nullptr);
   keyboard->installDir = platform::Utf8ToUtf16(tempDir.c_str()).c_str();
@@ -250,7 +254,8 @@ void InputTest::TearDown() {
   keyboard = nullptr;
   current = nullptr;
   recorder = nullptr;
-  std::filesystem::remove_all(tempDir);
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(userDataHome);
 }
 
 POINT InputTest::CentreOf(uint16_t id) {

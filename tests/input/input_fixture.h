@@ -97,7 +97,8 @@ class InputTest : public ::testing::Test {
 
   CKeyboard* keyboard = nullptr;
   RecordingCallback host;
-  std::string tempDir;
+  std::string userDataHome;  // $XDG_DATA_HOME of the test
+  std::string tempDir;       // the install folder, also $XDG_DATA_HOME/tavorn
   FixtureServices services;
   std::unique_ptr<platform::HostServicesScope> installed;
 

@@ -3,6 +3,7 @@
 // registered for its module.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,17 +33,23 @@ class KeyboardTest : public ::testing::Test {
     ResetGlobals();
     RegisterKeyboardResources(TestModule());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::path(TAVORN_BINARY_DIR) / "test-data" / "keyboard" /
-          (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(dir);
+    base = std::filesystem::path(TAVORN_BINARY_DIR) / "test-data" / "keyboard" /
+           (std::string(info->test_suite_name()) + "." + info->name());
+    // The install folder doubles as the user's data folder ($XDG_DATA_HOME/tavorn), so the
+    // tests of the file formats find what the keyboard writes where they put what it reads;
+    // the tests of UserFilesTest keep the two apart.
+    dir = base / "tavorn";
+    std::filesystem::remove_all(base);
     std::filesystem::create_directories(dir);
+    setenv("XDG_DATA_HOME", base.c_str(), 1);
     kb = std::make_unique<CKeyboard>(TestModule(), nullptr);
     kb->installDir = Wide(dir.string()).c_str();
   }
 
   void TearDown() override {
     kb.reset();
-    std::filesystem::remove_all(dir);
+    unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(base);
   }
 
   // Writes bytes to a file below the install folder, creating its folders.
@@ -90,6 +97,7 @@ class KeyboardTest : public ::testing::Test {
                               std::filesystem::copy_options::overwrite_existing);
   }
 
+  std::filesystem::path base;
   std::filesystem::path dir;
   std::unique_ptr<CKeyboard> kb;
 };

@@ -2,7 +2,11 @@
 #include "render/skin.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/gdi/gdi_qt.h"
 #include "render/paint_resources.h"
@@ -295,6 +299,32 @@ TEST(Skin, BuiltInIconStripsHaveFramesAndTransparentCorners) {
       EXPECT_EQ(image.pixel(x + strip.cell / 2, strip.cell - 1), strip.glyph);
     }
   }
+}
+
+// A skin picture of the user's ($XDG_DATA_HOME/tavorn/LAYOUT/...) is used in place of the
+// installed picture of the same name; without one the installed picture is used.
+TEST(Skin, TheUsersPictureTakesThePlaceOfTheInstalledOne) {
+  UseBuiltInResources();
+  SkinFolder installed;
+  installed.Put("DEFAULT.png", Encode(Solid(qRgb(0, 0, 30)), "PNG"));
+  QTemporaryDir dataHome;
+  ASSERT_TRUE(dataHome.isValid());
+  setenv("XDG_DATA_HOME", dataHome.path().toUtf8().constData(), 1);
+  const QString own = dataHome.filePath("tavorn/LAYOUT/VGA/Mine/Blue/DEFAULT.png");
+  QDir().mkpath(QFileInfo(own).path());
+  WriteFile(own, Encode(Solid(qRgb(0, 0, 200)), "PNG"));
+  for (int expectedBlue : {200, 30}) {
+    KeyboardSetup s;
+    s.keyboard = u"Mine";
+    s.skin = u"Blue";
+    s.installDir = installed.dir.path().toStdU16String();
+    auto kb = MakeKeyboard(s);
+    HBITMAP bitmap = GetSkinBitmap(*kb);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NEAR(qBlue(platform::ImageFromBitmap(bitmap).pixel(5, 5)), expectedBlue, 4);
+    QFile::remove(own);
+  }
+  unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

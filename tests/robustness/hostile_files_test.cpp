@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -74,7 +75,10 @@ class HostileFiles : public ::testing::Test {
   void SetUp() override {
     ResetGlobals();
     RegisterKeyboardResources(TestModule());
-    folder = NewFolder("install");
+    // The install folder doubles as the user's data folder ($XDG_DATA_HOME/tavorn), where
+    // the keyboard looks first and writes.
+    folder = NewFolder("data/tavorn");
+    setenv("XDG_DATA_HOME", (Home() + "/data").c_str(), 1);
     keyboard = std::make_unique<CKeyboard>(TestModule(), nullptr);
     keyboard->installDir = Wide(folder).c_str();
   }

@@ -16,7 +16,6 @@
 #include "host/wayland/panel_surface.h"
 #include "host/wayland/virtual_keyboard_sink.h"
 #include "host/wayland/wayland_connection.h"
-#include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "platform/window/window_qt.h"
 
@@ -24,18 +23,6 @@ namespace {
 
 // What the panel shows where the keyboard window does not cover it.
 const QColor kPanelBackground(128, 128, 128);
-
-// The AutoShow number under HKEY_CURRENT_USER\ControlPanel\Sip (default on).
-bool AutoShowSetting() {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"ControlPanel\\Sip", 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return true;
-  DWORD value = 1, type = 0, size = sizeof value;
-  LONG result =
-      RegQueryValueExW(key, u"AutoShow", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return result != ERROR_SUCCESS || type != REG_DWORD || value != 0;
-}
 
 }  // namespace
 
@@ -66,7 +53,6 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });
   textInput_.reset(InputMethod::Open(connection_.get()));
   if (textInput_ != nullptr) {
-    autoShow_ = AutoShowSetting();
     textInput_->SetActivation([this](bool active) { TextInputActive(active); });
   }
 }

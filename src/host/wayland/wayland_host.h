@@ -30,6 +30,11 @@ class WaylandHost final : public QObject {
   std::unique_ptr<DeliverySink> OpenSink(std::string* error);
   // Shows `host`'s panel on the compositor while it is shown, and stops with nullptr.
   void Follow(PanelHost* host);
+  // Whether the compositor tells when a text input activates (zwp_input_method_v2).
+  bool HasTextInput() const { return textInput_ != nullptr; }
+  // The panel shows while a text input is active, and hides when it deactivates if it
+  // was shown for it (on by default).
+  void SetAutoShow(bool on) { autoShow_ = on; }
   // Called once, after the panel's first frame went to the compositor.
   void OnFirstFrame(std::function<void()> firstFrame) { firstFrame_ = std::move(firstFrame); }
   // The output, as the screen the input method sizes itself for.

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/system/module.h"
+#include "platform/system/text.h"
 
 namespace platform {
 namespace {
@@ -156,12 +157,19 @@ int Connect() {
   return fd;
 }
 
+// siphost beside this library (a build folder), else beside the running program (sipboot
+// installed in <prefix>/bin), else the one on PATH.
 std::string SipHostProgram() {
-  std::u16string folder = ModuleFolder(ModuleFromAddress(reinterpret_cast<void*>(&StartSipHost)));
-  std::string beside(folder.begin(), folder.end());
-  beside += "/siphost";
-  if (!folder.empty() && access(beside.c_str(), X_OK) == 0)
-    return beside;
+  const std::u16string folders[] = {
+      ModuleFolder(ModuleFromAddress(reinterpret_cast<void*>(&StartSipHost))),
+      ModuleFolder(nullptr)};
+  for (const std::u16string& folder : folders) {
+    if (folder.empty())
+      continue;
+    const std::string beside = Utf16ToUtf8(folder.c_str()) + "/siphost";
+    if (access(beside.c_str(), X_OK) == 0)
+      return beside;
+  }
   return "siphost";  // found on PATH by execvp
 }
 

@@ -54,6 +54,9 @@ class HostServices {
   virtual std::optional<ScreenSize> Screen() { return std::nullopt; }
   // MessageBeep: true when the host took the sound.
   virtual bool Beep(UINT /*type*/) { return false; }
+  // The key click of a press or release made with sound on (KeySound, KeyRepeatSound).
+  // The desktop gives none of its own: without a host the keys are silent.
+  virtual void KeySound() {}
   // The screen behind GetDC(nullptr): fills `pixels` (0x00RRGGBB, top row first) and says
   // whether it could; nullopt reads the real screen.
   virtual std::optional<bool> GrabScreen(int /*x*/, int /*y*/, int /*width*/, int /*height*/,

@@ -4,6 +4,7 @@
 // An HMODULE is the load address of a module; `ModuleFromAddress` finds it from any code or
 // data address inside the module (dladdr), and null stands for the main program.
 #include <string>
+#include <vector>
 
 #include "platform/system/types.h"
 
@@ -33,5 +34,20 @@ std::u16string DocumentsFolder();
 // each followed by "/tavorn": where the registry and the debug log live.
 std::u16string ConfigFolder();
 std::u16string StateFolder();
+
+// The user's own files of the keyboard: $XDG_DATA_HOME (default ~/.local/share) followed by
+// "/tavorn" ("" when neither is an absolute path). What the keyboard writes goes there, and
+// LANGUAGE and LAYOUT trees there add to (and by name override) those of the install folder.
+std::u16string UserDataFolder();
+// The file `relative` below the user's data folder when it exists there, else below
+// `installDir`, each found in any letter case as PathBelowAnyCase finds it; "" without an
+// install folder (such a keyboard has no files at all).
+std::u16string FindDataFile(const WCHAR* installDir, const WCHAR* relative);
+// Where the keyboard writes the user's file `relative`: below the user's data folder, which
+// is created (mode 0700) when missing. "" when the folder is unknown or cannot be made.
+std::u16string UserDataFileForWriting(const WCHAR* relative);
+// The folders a search for the user's and the installed files goes through, the user's
+// first; only folders that are known (a missing install folder is left out).
+std::vector<std::u16string> DataFolders(const WCHAR* installDir);
 
 }  // namespace platform

@@ -4,10 +4,13 @@
 #include <fstream>
 #include <string>
 
+#include "platform/system/files.h"
 #include "platform/system/module.h"
 #include "platform/system/text.h"
 
 namespace {
+
+constexpr unsigned kUserDataMode = 0700;  // the user's characters and texts are theirs alone
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -69,6 +72,53 @@ std::u16string ConfigFolder() {
 
 std::u16string StateFolder() {
   return Utf8ToUtf16((XdgFolder("XDG_STATE_HOME", "/.local/state") + "/tavorn").c_str());
+}
+
+std::u16string UserDataFolder() {
+  const char* value = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (value != nullptr && value[0] == '/') {
+    base = value;
+  } else if (HomeFolder().compare(0, 1, "/") == 0) {
+    base = HomeFolder() + "/.local/share";
+  } else {
+    // Without a home the fallback would be a folder at the root, which is nobody's own.
+    return u"";
+  }
+  return Utf8ToUtf16((base + "/tavorn").c_str());
+}
+
+std::u16string FindDataFile(const WCHAR* installDir, const WCHAR* relative) {
+  const std::u16string installed = PathBelowAnyCase(installDir, relative);
+  if (installed.empty()) {
+    return installed;
+  }
+  const std::u16string own = PathBelowAnyCase(UserDataFolder().c_str(), relative);
+  return !own.empty() && FileExists(own.c_str()) ? own : installed;
+}
+
+std::u16string UserDataFileForWriting(const WCHAR* relative) {
+  const std::u16string folder = UserDataFolder();
+  if (folder.empty() ||
+      !CreateFolders(PathFolder(PathBelow(folder.c_str(), relative).c_str()).c_str(),
+                     kUserDataMode)) {
+    return u"";
+  }
+  // An existing file of the user's in another letter case is the one replaced.
+  return PathBelowAnyCase(folder.c_str(), relative);
+}
+
+std::vector<std::u16string> DataFolders(const WCHAR* installDir) {
+  std::vector<std::u16string> folders;
+  if (installDir == nullptr || installDir[0] == 0) {
+    return folders;
+  }
+  const std::u16string own = UserDataFolder();
+  if (!own.empty()) {
+    folders.push_back(own);
+  }
+  folders.emplace_back(installDir);
+  return folders;
 }
 
 }  // namespace platform

@@ -52,6 +52,7 @@ constexpr const char* kUsage =
     "                               standard input) as one change: a file with an error,\n"
     "                               or an import that is stopped, changes nothing\n"
     "  help, --help                 show this text\n"
+    "  --version                    show the version\n"
     "\n"
     "Exit status: 0 on success, 1 when a key or value is missing or the store fails,\n"
     "2 on bad usage or a bad file.\n";
@@ -347,6 +348,14 @@ int main(int argc, char** argv) {
   const std::string& command = args[0];
   if (command == "help" || command == "--help" || command == "-h") {
     return Usage(stdout);
+  }
+  if (command == "--version") {
+    std::printf("tavorn-reg (Tavorn) %s\n", TAVORN_VERSION_TEXT);
+    return kExitOk;
+  }
+  if (command[0] == '-' && command != "-") {
+    std::fprintf(stderr, "tavorn-reg: unknown option \"%s\"\n", command.c_str());
+    return Usage(stderr);
   }
   if (command == "list") {
     return WithKey(args, 1, "KEY",

@@ -119,4 +119,41 @@ TEST(UserFolders, FollowTheXdgRules) {
   EXPECT_EQ(platform::DocumentsFolder(), u"") << "no folder at the root stands in for ~/Documents";
 }
 
+TEST(UserFolders, TheUsersDataFolderAndWhereEachFileIsFound) {
+  const std::string home = std::string(TAVORN_BINARY_DIR) + "/test-scratch/xdg-data-home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home + "/install");
+  ScopedEnv homeVar("HOME", home.c_str());
+  ScopedEnv data("XDG_DATA_HOME", nullptr);
+  const std::u16string base = platform::Utf8ToUtf16(home.c_str());
+  const std::u16string own = base + u"/.local/share/tavorn";
+  const std::u16string install = base + u"/install";
+  EXPECT_EQ(platform::UserDataFolder(), own);
+  EXPECT_EQ(platform::DataFolders(install.c_str()), (std::vector<std::u16string>{own, install}));
+  EXPECT_TRUE(platform::DataFolders(u"").empty());
+
+  EXPECT_EQ(platform::FindDataFile(install.c_str(), u"LANGUAGE/x.map"),
+            install + u"/LANGUAGE/x.map");
+  EXPECT_EQ(platform::FindDataFile(u"", u"LANGUAGE/x.map"), u"");
+  EXPECT_FALSE(std::filesystem::exists(home + "/.local")) << "looking up creates nothing";
+  const std::u16string written = platform::UserDataFileForWriting(u"LANGUAGE/x.map");
+  EXPECT_EQ(written, own + u"/LANGUAGE/x.map");
+  std::ofstream(platform::Utf16ToUtf8(written.c_str())) << "mine";
+  EXPECT_EQ(platform::FindDataFile(install.c_str(), u"LANGUAGE/x.map"), own + u"/LANGUAGE/x.map");
+  EXPECT_EQ(platform::FindDataFile(install.c_str(), u"language/X.map"), own + u"/LANGUAGE/x.map")
+      << "names in any letter case";
+  EXPECT_EQ(std::filesystem::status(home + "/.local/share/tavorn").permissions(),
+            std::filesystem::perms::owner_all);
+  {
+    ScopedEnv explicitData("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(platform::UserDataFolder(), u"/srv/data/tavorn");
+    ScopedEnv relativeData("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(platform::UserDataFolder(), own);
+  }
+  ScopedEnv noHome("HOME", nullptr);
+  EXPECT_EQ(platform::UserDataFolder(), u"") << "no folder at the root stands in for the user's";
+  EXPECT_EQ(platform::UserDataFileForWriting(u"customalt.dat"), u"");
+  std::filesystem::remove_all(home);
+}
+
 }  // namespace
