@@ -176,6 +176,7 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
     return StartResult::kFailed;
   }
   host_ = std::make_unique<PanelHost>(sink_.get(), nullptr);
+  host_->SetScaleOverride(options_.scale);
   installed_ = std::make_unique<platform::HostServicesScope>(*this);
   if (!host_->Start(CurrentClassId(), error)) {
     Stop();
@@ -280,18 +281,20 @@ std::string DesktopSession::HandleRequest(const std::string& request) {
   return "ok";
 }
 
-// "ok X Y": the screen point at the centre of the key (hex id like 0x41) in the current
-// layout, for automation that clicks keys.
+// "ok X Y": the screen point, in screen pixels at the panel's scale, at the centre of the
+// key (hex id like 0x41) in the current layout, for automation that clicks keys.
 std::string DesktopSession::LocateKeyOnScreen(const std::string& idText) {
   char* end = nullptr;
   long id = std::strtol(idText.c_str(), &end, 0);
-  RECT key, window;
+  RECT key;
+  HWND keyboard = host_->KeyboardWindow();
   if (end == idText.c_str() || *end != 0 || id < 0 || id > 0xFFFF ||
-      !platform::LocateKey(int(id), &key) || !GetWindowRect(host_->KeyboardWindow(), &window)) {
+      !platform::LocateKey(int(id), &key) || !IsWindow(keyboard)) {
     return "error no such key in the current layout";
   }
-  return "ok " + std::to_string(window.left + (key.left + key.right) / 2) + " " +
-         std::to_string(window.top + (key.top + key.bottom) / 2);
+  POINT centre = platform::ClientToScreenPixels(
+      keyboard, POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2});
+  return "ok " + std::to_string(centre.x) + " " + std::to_string(centre.y);
 }
 
 void DesktopSession::StartTray() {

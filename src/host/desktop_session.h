@@ -21,6 +21,7 @@ struct DesktopOptions {
   bool reportFirstPaint = false;  // "first-paint <unix time in ns>" on standard error
   bool optionsOnly = false;       // show the options dialog, then end
   int autoShow = -1;  // panel shown for focused text fields: 1 on, 0 off, -1 the AutoShow setting
+  int scale = -1;     // hundredths from --scale; -1: the Scale setting
   bool wayland = false;  // the panel and typing through the Wayland compositor
 };
 

@@ -12,6 +12,7 @@
 #include "host/desktop_session.h"
 #include "host/install_defaults.h"
 #include "host/module_loader.h"
+#include "host/panel_scale.h"
 #include "host/script_session.h"
 #include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
@@ -19,12 +20,14 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint]\n"
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--scale F]\n"
     "               [--backend x11|wayland]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
-    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]]\n"
-    "       siphost --help | --version\n";
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]] [--scale F]\n"
+    "       siphost --help | --version\n"
+    "  --scale F   panel size: 1.5, 150% or auto (default: the Scale setting;\n"
+    "              scripts: 1)\n";
 
 int Usage() {
   std::cerr << kUsage;
@@ -78,6 +81,16 @@ bool ParseScreen(const std::string& text, ScriptOptions* options) {
   return true;
 }
 
+bool ParseScaleOption(const char* text, int* scale) {
+  int parsed = ParseScale(text);
+  if (parsed < 0) {
+    std::cerr << "siphost: --scale takes a factor from 0.5 to 8 (1.5 or 150%) or auto\n";
+    return false;
+  }
+  *scale = parsed;
+  return true;
+}
+
 int Script(int argc, char** argv, int& argcQt, char** argvQt) {
   ScriptOptions options;
   std::string file;
@@ -90,6 +103,9 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
         std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
         return 2;
       }
+    } else if (a == "--scale" && i + 1 < argc) {
+      if (!ParseScaleOption(argv[++i], &options.scale))
+        return 2;
     } else {
       return Usage();
     }
@@ -174,6 +190,9 @@ int main(int argc, char** argv) {
       options.autoShow = a == "--auto-show" ? 1 : 0;
     } else if (a == "--options") {
       options.optionsOnly = true;
+    } else if (a == "--scale" && i + 1 < argc) {
+      if (!ParseScaleOption(argv[++i], &options.scale))
+        return 2;
     } else {
       return Usage();
     }

@@ -1,13 +1,17 @@
 // The input panel host: IInputMethod driven as a panel host does, IIMCallback delivered.
 #include "host/panel_host.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/control/sip.h"
 #include "platform/desktop/metrics.h"
 #include "platform/gdi/gdi.h"
+#include "platform/registry/registry.h"
 #include "platform/system/sysstring.h"
 #include "platform/window/window.h"
+#include "platform/window/window_keys.h"
 
 namespace {
 
@@ -56,6 +60,44 @@ int Height(const RECT& r) {
 }
 int Width(const RECT& r) {
   return r.right - r.left;
+}
+
+DockScreen PrimaryScreen() {
+  DockScreen screen;
+  screen.widthPixels = GetSystemMetrics(SM_CXSCREEN);
+  screen.heightPixels = GetSystemMetrics(SM_CYSCREEN);
+  // The density comes from the screen Qt reports (X11: the RandR output's size in mm); a
+  // screen without a size, and the offscreen platform's invented one, give none.
+  QScreen* qt = QGuiApplication::primaryScreen();
+  if (qt == nullptr || QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return screen;
+  const QSizeF mm = qt->physicalSize();
+  const QSize pixels = qt->geometry().size();
+  if (mm.width() > 1 && mm.height() > 1 && pixels.width() > 0 && pixels.height() > 0) {
+    screen.widthMm = screen.widthPixels * mm.width() / pixels.width();
+    screen.heightMm = screen.heightPixels * mm.height() / pixels.height();
+  }
+  return screen;
+}
+
+// The Scale setting as the options dialog stores it; automatic when it is missing.
+long StoredScale() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\TAVORN", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return 0;
+  DWORD type = 0, value = 0, size = sizeof value;
+  LONG result =
+      RegQueryValueExW(key, u"Scale", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS && type == REG_DWORD ? long(value) : 0;
+}
+
+// The height of a key of the main rows ("A"), or a sixth of the panel.
+int KeyHeight(const RECT& sipUnits) {
+  RECT key;
+  if (platform::LocateKey(0x41, &key) && key.bottom > key.top)
+    return key.bottom - key.top;
+  return std::max(1, Height(sipUnits) / 6);
 }
 
 }  // namespace
@@ -124,8 +166,10 @@ bool PanelHost::SelectMethod(const std::u16string& classId, std::string* error) 
   method->RegisterCallback(this);
   IMINFO info{};
   info.cbSize = sizeof info;
-  if (SUCCEEDED(method->GetInfo(&info)))
-    ApplyPanelSize(info.rcSipRect);
+  if (SUCCEEDED(method->GetInfo(&info)) && !IsRectEmpty(info.rcSipRect))
+    sipUnits_ = info.rcSipRect;
+  ApplyScale();
+  ApplyPanelSize(info.rcSipRect);
   SendSipInfo();
   return true;
 }
@@ -146,9 +190,12 @@ void PanelHost::Show() {
   loaded_.method->Showing();
   IMINFO info{};
   info.cbSize = sizeof info;
-  if (SUCCEEDED(loaded_.method->GetInfo(&info)) && !IsRectEmpty(info.rcSipRect)) {
-    ApplyPanelSize(info.rcSipRect);
-  }
+  if (SUCCEEDED(loaded_.method->GetInfo(&info)) && !IsRectEmpty(info.rcSipRect))
+    sipUnits_ = info.rcSipRect;
+  // The options may have changed the size; the input method has placed the panel in its own
+  // pixels, which the host puts right in any case.
+  ApplyScale();
+  PlacePanel();
   SendSipInfo();
   ShowWindow(panel_, SW_SHOWNOACTIVATE);
 }
@@ -196,30 +243,72 @@ HWND PanelHost::KeyboardWindow() const {
   return GetWindow(panel_, GW_CHILD);
 }
 
+void PanelHost::SetScaleOverride(int hundredths) {
+  scaleOverride_ = hundredths;
+  if (panel_ != nullptr && loaded_.method != nullptr) {
+    ApplyScale();
+    PlacePanel();
+    SendSipInfo();
+  }
+}
+
+int PanelHost::ChooseScale() const {
+  int chosen = scaleOverride_ >= 0 ? scaleOverride_ : ScaleFromSetting(StoredScale());
+  if (chosen != kScaleAutomatic)
+    return chosen;
+  if (IsRectEmpty(sipUnits_))
+    return 100;
+  DockScreen screen = screenSource_ != nullptr ? screenSource_() : PrimaryScreen();
+  return AutomaticScale(screen, Width(sipUnits_), KeyHeight(sipUnits_));
+}
+
+void PanelHost::ApplyScale() {
+  scale_ = ChooseScale();
+  if (HWND keyboard = KeyboardWindow())
+    platform::SetWindowScale(keyboard, scale_);
+}
+
 void PanelHost::ApplyPanelSize(const RECT& sipRect) {
   if (panel_ == nullptr || IsRectEmpty(sipRect))
     return;
-  RECT current;
-  GetWindowRect(panel_, &current);
-  int width = Width(sipRect);
-  int height = Height(sipRect);
-  if (width == Width(current) && height == Height(current))
-    return;
-  // The bottom edge stays where it is, so the panel grows or shrinks upwards.
-  int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  int x = std::max((screenWidth - width) / 2, 0);
-  MoveWindow(panel_, x, current.bottom - height, width, height, TRUE);
+  sipUnits_ = sipRect;
+  PlacePanel();
 }
 
+// The panel at the scaled size of the input method's rectangle, centred. The bottom edge
+// stays where it is (where the input method docked it), so the panel grows or shrinks
+// upwards.
+void PanelHost::PlacePanel() {
+  if (panel_ == nullptr || IsRectEmpty(sipUnits_))
+    return;
+  RECT current;
+  GetWindowRect(panel_, &current);
+  int width = platform::ScaledLength(Width(sipUnits_), scale_);
+  int height = platform::ScaledLength(Height(sipUnits_), scale_);
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  int x = std::max((screenWidth - width) / 2, 0);
+  RECT wanted{x, current.bottom - height, x + width, current.bottom};
+  if (!EqualRect(wanted, current))
+    MoveWindow(panel_, x, current.bottom - height, width, height, TRUE);
+}
+
+// The panel's place goes to the input method in its own pixels: it sizes its window from it.
 void PanelHost::SendSipInfo() {
   if (loaded_.method == nullptr || panel_ == nullptr)
     return;
   SIPINFO info{};
   info.cbSize = sizeof info;
   info.fdwFlags = Visible() ? (SIPF_ON | SIPF_DOCKED) : SIPF_DOCKED;
-  GetWindowRect(panel_, &info.rcSipRect);
-  SetRect(info.rcVisibleDesktop, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-          info.rcSipRect.top > 0 ? info.rcSipRect.top : GetSystemMetrics(SM_CYSCREEN));
+  RECT onScreen;
+  GetWindowRect(panel_, &onScreen);
+  const int left = onScreen.left * 100 / scale_;
+  const int top = onScreen.top * 100 / scale_;
+  const bool known = !IsRectEmpty(sipUnits_);
+  SetRect(info.rcSipRect, left, top,
+          left + (known ? Width(sipUnits_) : Width(onScreen) * 100 / scale_),
+          top + (known ? Height(sipUnits_) : Height(onScreen) * 100 / scale_));
+  SetRect(info.rcVisibleDesktop, 0, 0, GetSystemMetrics(SM_CXSCREEN) * 100 / scale_,
+          (onScreen.top > 0 ? onScreen.top : GetSystemMetrics(SM_CYSCREEN)) * 100 / scale_);
   loaded_.method->ReceiveSipInfo(&info);
 }
 

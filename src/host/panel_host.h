@@ -7,6 +7,7 @@
 #include "contract/sip_interface.h"
 #include "host/delivery_sink.h"
 #include "host/module_loader.h"
+#include "host/panel_scale.h"
 
 // Sees every callback call as it arrives, before delivery (the scripted transcript).
 class CallbackListener {
@@ -43,6 +44,14 @@ class PanelHost final : public IIMCallback {
   bool AnswerSelectRequest(const GUID& clsid);
 
   HWND Panel() const { return panel_; }
+  // The scale the panel is drawn at: `hundredths` from the command line, or -1 to follow the
+  // Scale setting (read at every Show), kScaleAutomatic for the screen's own choice.
+  void SetScaleOverride(int hundredths);
+  // The screen the automatic scale is chosen for; by default the primary screen as Qt
+  // reports it.
+  using ScreenSource = DockScreen (*)();
+  void SetScreenSource(ScreenSource source) { screenSource_ = source; }
+  int Scale() const { return scale_; }
   HWND KeyboardWindow() const;
   IInputMethod* Method() const { return loaded_.method; }
 
@@ -62,6 +71,10 @@ class PanelHost final : public IIMCallback {
   void DeselectMethod();
   // Sizes the panel to the input method's rectangle, docked at the bottom of the screen.
   void ApplyPanelSize(const RECT& sipRect);
+  void PlacePanel();
+  // Chooses the scale again and gives it to the keyboard window.
+  void ApplyScale();
+  int ChooseScale() const;
   void SendSipInfo();
 
   DeliverySink* sink_;
@@ -69,4 +82,9 @@ class PanelHost final : public IIMCallback {
   LoadedInputMethod loaded_;
   HWND panel_ = nullptr;
   ULONG refCount_ = 1;
+  int scaleOverride_ = -1;
+  int scale_ = 100;
+  ScreenSource screenSource_ = nullptr;
+  // The input method's rectangle in keyboard pixels, as GetInfo and SetImInfo gave it.
+  RECT sipUnits_{};
 };

@@ -206,6 +206,8 @@ class ScriptSession final : public platform::HostServices {
       : screen_{options.screenWidth, options.screenHeight, options.menuBarHeight},
         transcript_(out),
         host_(&pad_, &transcript_) {
+    host_.SetScaleOverride(options.scale);
+    host_.SetScreenSource(ScriptScreen);
     installed_ = std::make_unique<platform::HostServicesScope>(*this);
     platform::UseVirtualClock(true);
     // A clock far from 0, so differences taken before the first timer never look negative.
@@ -347,18 +349,23 @@ class ScriptSession final : public platform::HostServices {
       return false;
     }
     if (command == "tap") {
-      platform::DeliverStylus(keyboard, WM_LBUTTONDOWN, x, y);
+      platform::DeliverStylusPixels(keyboard, WM_LBUTTONDOWN, x, y);
       platform::DispatchPendingPaints();
-      platform::DeliverStylus(keyboard, WM_LBUTTONUP, x, y);
+      platform::DeliverStylusPixels(keyboard, WM_LBUTTONUP, x, y);
     } else {
       UINT message = command == "down"   ? WM_LBUTTONDOWN
                      : command == "move" ? WM_MOUSEMOVE
                      : command == "up"   ? WM_LBUTTONUP
                                          : WM_LBUTTONDBLCLK;
-      platform::DeliverStylus(keyboard, message, x, y);
+      platform::DeliverStylusPixels(keyboard, message, x, y);
     }
     platform::DispatchPendingPaints();
     return true;
+  }
+
+  // The virtual screen of --screen, which has no physical size.
+  static DockScreen ScriptScreen() {
+    return DockScreen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0};
   }
 
   bool TapKey(int id, std::string* error) {
@@ -368,7 +375,10 @@ class ScriptSession final : public platform::HostServices {
                " (or the input method does not tell where its keys are)";
       return false;
     }
-    return Stylus("tap", (r.left + r.right) / 2, (r.top + r.bottom) / 2, error);
+    // The centre of the key as the panel shows it at its scale.
+    const int scale = host_.Scale();
+    return Stylus("tap", platform::ScaledLength((r.left + r.right) / 2, scale),
+                  platform::ScaledLength((r.top + r.bottom) / 2, scale), error);
   }
 
   bool SetClock(const std::string& text, std::string* error) {

@@ -8,6 +8,9 @@ struct ScriptOptions {
   int screenWidth = 480;
   int screenHeight = 640;
   int menuBarHeight = 26;
+  // Hundredths; the script's coordinates and screenshots are in the panel's pixels at this
+  // scale. kScaleAutomatic (0) chooses for the script's screen, which reports no size.
+  int scale = 100;
 };
 
 // Runs the script read from `in`; the transcript goes to `out`, a bad line stops the run

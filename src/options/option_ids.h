@@ -50,6 +50,8 @@ constexpr int IDC_CLEARTYPE = 214;
 constexpr int IDC_KEY_SOUND = 264;
 constexpr int IDC_KEY_REPEAT_SOUND = 265;
 constexpr int IDC_DEBUG = 238;
+constexpr int IDC_SIZE_LABEL = 290;
+constexpr int IDC_SIZE_LIST = 291;
 
 // Fonts page (282): size list and Bold box of each font.
 constexpr int IDC_DEFAULT_FONT_SIZE = 227;

@@ -27,9 +27,9 @@ const PageDefinition& LanguagePage();
 const PageDefinition& GesturesPage();
 const PageDefinition& FormatPage();
 
-// Page templates are 160 x 90 units.
+// Page templates are 160 x 102 units (the Keyboard page's Size row below the others).
 constexpr int kPageWidthUnits = 160;
-constexpr int kPageHeightUnits = 90;
+constexpr int kPageHeightUnits = 102;
 
 // A numeric setting of either width.
 struct SettingField {

@@ -25,7 +25,40 @@ const ControlTemplate kControls[] = {
     {IDC_KEY_SOUND, "IDC_KEY_SOUND", K::CheckBox, "Key sound", 83, 51, 70, 10},
     {IDC_KEY_REPEAT_SOUND, "IDC_KEY_REPEAT_SOUND", K::CheckBox, "Key repeat sound", 83, 63, 70, 10},
     {IDC_DEBUG, "IDC_DEBUG", K::CheckBox, "Debug mode", 83, 75, 70, 10},
+    {IDC_SIZE_LABEL, "IDC_SIZE_LABEL", K::Label, "Size", 3, 90, 20, 8},
+    {IDC_SIZE_LIST, "IDC_SIZE_LIST", K::DropList, nullptr, 25, 88, 52, 60},
 };
+
+// The Size choices and the Scale value each stores (hundredths; 0: automatic).
+struct SizeChoice {
+  const char* text;
+  int scale;
+};
+const SizeChoice kSizes[] = {
+    {"automatic", 0}, {"100 %", 100}, {"150 %", 150}, {"200 %", 200}, {"300 %", 300},
+};
+
+QString SizeText(int scale) {
+  return QString::number(scale) + QStringLiteral(" %");
+}
+
+// The choices in this order (added as they are, not sorted); a stored value that is none of them
+// (set with tavorn-reg) is shown as one more, so that OK keeps it.
+void FillSizeList(QComboBox* list, int stored) {
+  list->clear();
+  int current = -1;
+  for (const SizeChoice& choice : kSizes) {
+    list->addItem(QString::fromLatin1(choice.text), choice.scale);
+    if (choice.scale == stored) {
+      current = list->count() - 1;
+    }
+  }
+  if (current < 0) {
+    list->addItem(SizeText(stored), stored);
+    current = list->count() - 1;
+  }
+  list->setCurrentIndex(current);
+}
 
 const CheckBinding kChecks[] = {
     {IDC_STARTUP, &GlobalSettings::StartUp},
@@ -58,12 +91,17 @@ void Init(QWidget* page) {
   FillSkinList(FindList(page, IDC_SKIN_LIST), found.isEmpty() ? Globals.Keyboard : ToWString(found),
                Globals.Skin);
   RememberShownKeyboard(keyboards);
+  FillSizeList(FindList(page, IDC_SIZE_LIST), Globals.Scale);
 }
 
 void Apply(QWidget* page) {
   Globals.Keyboard = ToWString(ListText(FindList(page, IDC_KEYBOARD_LIST)));
   Globals.Skin = ToWString(ListText(FindList(page, IDC_SKIN_LIST)));
   ApplyChecks(page, kChecks);
+  const QVariant size = FindList(page, IDC_SIZE_LIST)->currentData();
+  if (size.isValid()) {
+    Globals.Scale = size.toInt();
+  }
 }
 
 // Another keyboard: its skins, none selected.

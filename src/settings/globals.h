@@ -54,6 +54,10 @@ struct GlobalSettings {
   int16_t KeySound;
   int16_t KeyRepeatSound;
   int16_t FnVisible;
+  // Size of the panel on the screen in hundredths (150: one pixel of the keyboard is 1.5
+  // screen pixels); 0: as wide as the screen, within comfortable key heights. Read by the
+  // host; the keyboard's own coordinates never change with it.
+  int32_t Scale;
   int16_t Debug;
   int16_t HiRes;
   int16_t StartUp;

@@ -64,6 +64,7 @@ constinit const SettingField kSettingFields[] = {
     Number16(u"KeySound", &G::KeySound, 0),
     Number16(u"KeyRepeatSound", &G::KeyRepeatSound, 0),
     Number16(u"FnVisible", &G::FnVisible, 0),
+    Number32(u"Scale", &G::Scale, 0),
     Number16(u"Debug", &G::Debug, 0),
     ScreenClass(u"HiRes", &G::HiRes),
     Number16(u"StartUp", &G::StartUp, 1),

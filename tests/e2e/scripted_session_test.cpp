@@ -277,3 +277,37 @@ TEST_F(SessionTest, SentencesTypeThroughGeneratedLanguageMaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// --scale: the panel and its screenshot at the scale, stylus coordinates in its pixels, the
+// transcript what it is at 1; a bad factor is refused before anything runs.
+TEST_F(SessionTest, ScaledScriptSessionsTypeAsAt1AndScreenshotTheScaledPanel) {
+  const std::string shot = std::string(TAVORN_BINARY_DIR) + "/e2e-scaled.png";
+  // A, B, then a stroke right from Q (at 1: centre 58,66) of 20 keyboard pixels: Space.
+  const std::string keys = "key 0x41\nkey 0x42\n";
+  RunResult at1 = RunProgram("siphost", {"--script", "-", "--screen", "480x640+26"},
+                             keys + "down 58 66\nmove 78 66\nup 78 66\n");
+  RunResult at225 =
+      RunProgram("siphost", {"--script", "-", "--screen", "1080x1440+0", "--scale", "2.25"},
+                 keys + "down 131 149\nmove 176 149\nup 176 149\nscreenshot " + shot + "\n");
+  ASSERT_EQ(at225.status, 0) << at225.err;
+  EXPECT_EQ(Lines(at225.out), Lines(at1.out));
+  EXPECT_EQ(Lines(at1.out).back(), "CH 20 00010040 0020");
+  EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(1080, 360));
+  // On a screen of pixel ratio 2 (QT_SCALE_FACTOR=2 stands for a high-density desktop) the
+  // same panel paints at twice the pixels: sharp there, and typing the same.
+  RunResult dense =
+      RunProgram("siphost", {"--script", "-", "--screen", "1080x1440+0", "--scale", "2.25"},
+                 keys + "down 131 149\nmove 176 149\nup 176 149\nscreenshot " + shot + "\n",
+                 {"QT_SCALE_FACTOR=2"});
+  EXPECT_EQ(Lines(dense.out), Lines(at1.out));
+  EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(2160, 720));
+  for (const char* bad : {"0", "x", "12"}) {
+    RunResult r = RunProgram("siphost", {"--script", "-", "--scale", bad}, "key 0x41\n");
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--scale takes"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace

@@ -87,13 +87,25 @@ class XvfbSession : public SessionTest {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
       GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
-    // The server picks a free display and names it on its standard output once it listens,
-    // so tests running side by side never meet on one display.
-    std::string xvfbOut = std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid());
-    xvfb_ = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "480x640x24", "-nolisten", "tcp"},
-                  xvfbOut);
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(xvfbOut).find('\n') != std::string::npos; }, 20000));
-    display_ = ":" + ReadAll(xvfbOut).substr(0, ReadAll(xvfbOut).find('\n'));
+    // A display of its own: numbers already taken (their lock file exists) are skipped, and a
+    // server that loses a race for its number ends at once, so the next number is tried.
+    for (int n = 70 + getpid() % 200; n < 70 + getpid() % 200 + 50 && xvfb_ <= 0; ++n) {
+      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+        continue;
+      display_ = ":" + std::to_string(n);
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      pid_t server =
+          Spawn({"Xvfb", display_, "-screen", "0", screen_, "-dpi", dpi_, "-nolisten", "tcp"},
+                std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(n));
+      bool up = WaitFor(
+          [&] {
+            return access(socket.c_str(), F_OK) == 0 || waitpid(server, nullptr, WNOHANG) == server;
+          },
+          20000);
+      if (up && kill(server, 0) == 0)
+        xvfb_ = server;
+    }
+    ASSERT_GT(xvfb_, 0) << "no X display could be started";
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
     // A real window manager: openbox binds Alt+drag to moving windows, as most do.
@@ -134,6 +146,14 @@ class XvfbSession : public SessionTest {
           return RunProgram("siphost", {"--locate", "0x41"}).status == 0;
         },
         10000));
+  }
+
+  // The screen point of a key's centre as numbers.
+  std::pair<int, int> Locate(int keyId) {
+    std::istringstream xy(KeyPoint(keyId));
+    int x = -1, y = -1;
+    xy >> x >> y;
+    return {x, y};
   }
 
   // The screen point of a key's centre, "X Y".
@@ -224,6 +244,8 @@ class XvfbSession : public SessionTest {
     return Typed();
   }
 
+  std::string screen_ = "480x640x24";
+  std::string dpi_ = "96";
   std::string display_;
   std::string clientOut_, hostOut_;
   pid_t xvfb_ = -1, wm_ = -1, client_ = -1, host_ = -1;
@@ -410,6 +432,60 @@ TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
       << Strut(panel);
   EXPECT_EQ(Output("xdotool getwindowgeometry " + panel + " | tr -d '\\n'"),
             "Window " + panel + "  Position: 0,460 (screen: 0)  Geometry: 480x180");
+}
+
+// A phone-sized screen with the panel at 2.25: --locate gives the scaled centres, clicks
+// there type the keys, a stroke of 45 screen pixels is the 20-pixel Space gesture, and the
+// reserved band is the scaled panel's height.
+class XvfbScaledSession : public XvfbSession {
+ protected:
+  void SetUp() override {
+    screen_ = "1080x1920x24";
+    XvfbSession::SetUp();
+  }
+};
+
+TEST_F(XvfbScaledSession, ClicksStrokesAndTheBandAtScale225) {
+  StartHost({"--scale", "2.25"});
+  auto [qx, qy] = Locate(0x51);
+  auto [px, py] = Locate(0x50);
+  EXPECT_GT(px, 480) << "P lies beyond the 480 pixels of the unscaled panel";
+  EXPECT_EQ(qy, py);
+  EXPECT_GT(qy, 1920 - 360) << "docked at the bottom, 160 x 2.25 pixels high";
+  Clicks({0x48, 0x49});
+  Stroke(0x48, 45, 0);
+  Click(0x50);
+  EXPECT_EQ(TypedText(4), "hi p");
+  std::string panel = PanelWindow();
+  ASSERT_FALSE(panel.empty());
+  const std::string band =
+      "_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, 0, 360, 0, 0, 0, 0, 0, 0, 0, 1079";
+  EXPECT_TRUE(WaitFor([&] { return Strut(panel) == band; }, 3000)) << Strut(panel);
+}
+
+// A 1920-pixel desktop screen of 508 mm (96 dpi, as RandR reports it): spanning the width
+// would make keys 34 mm tall, so the automatic scale stops at 12 mm per key row, centred.
+class XvfbDesktopSession : public XvfbSession {
+ protected:
+  void SetUp() override {
+    screen_ = "1920x1080x24";
+    XvfbSession::SetUp();
+  }
+};
+
+TEST_F(XvfbDesktopSession, AutomaticScaleKeepsKeysAtMost12MillimetresTall) {
+  StartHost();
+  auto [ax, ay] = Locate(0x41);
+  auto [zx, zy] = Locate(0x5A);
+  const double rowMm = (zy - ay) * 25.4 / 96;
+  EXPECT_LE(rowMm, 12.5) << zy - ay << " pixels between the rows of A and Z";
+  EXPECT_GE(rowMm, 10.0);
+  auto [left, top] = Locate(0x1B);
+  auto [right, bottom] = Locate(0x27);
+  EXPECT_NEAR((left + right) / 2.0, 960, 60) << "centred on the screen";
+  EXPECT_LT(bottom, 1080);
+  Click(0x41);
+  EXPECT_EQ(TypedText(1), "a");
 }
 
 TEST_F(XvfbSession, TheTrayIconAppearsWhenATrayStartsAfterTheHost) {

@@ -117,6 +117,34 @@ TEST_F(OptionsTest, OkStoresEverySettingFromTheControlsWithRefreshFlagOne) {
   EXPECT_EQ(Text(u"Fn F12"), u"");
 }
 
+// The Size choices in order, each storing its Scale (hundredths, 0 automatic); a value set
+// outside the dialog shows as one more choice and survives OK.
+TEST_F(OptionsTest, SizeChoicesStoreTheScale) {
+  struct Case {
+    int stored;  // before the dialog opens
+    int pick;    // index chosen, or -1 to leave the list as it opened
+    uint32_t expected;
+  };
+  const Case cases[] = {{0, 2, 150}, {150, 0, 0}, {0, 4, 300}, {225, -1, 225}, {225, 3, 200}};
+  for (const Case& c : cases) {
+    StoreNumber(u"Scale", uint32_t(c.stored));
+    auto dialog = OpenDialog();
+    QComboBox* sizes = ListOn(*dialog, PAGE_KEYBOARD, IDC_SIZE_LIST);
+    ASSERT_NE(sizes, nullptr);
+    QStringList texts;
+    for (int i = 0; i < sizes->count(); ++i)
+      texts << sizes->itemText(i);
+    QStringList wanted{"automatic", "100 %", "150 %", "200 %", "300 %"};
+    if (c.stored == 225)
+      wanted << "225 %";
+    EXPECT_EQ(texts, wanted);
+    if (c.pick >= 0)
+      sizes->setCurrentIndex(c.pick);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("IDOK"), Qt::LeftButton);
+    EXPECT_EQ(Number(u"Scale"), c.expected) << c.stored << " " << c.pick;
+  }
+}
+
 TEST_F(OptionsTest, CommandZeroEscapeAndClosingStoreNothing) {
   for (int way = 0; way < 3; ++way) {
     auto dialog = OpenDialog();

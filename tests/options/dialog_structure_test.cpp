@@ -75,6 +75,8 @@ const ControlCase kControlCases[] = {
     {PAGE_KEYBOARD, 264, Kind::Check, "Key sound", 83, 51},
     {PAGE_KEYBOARD, 265, Kind::Check, "Key repeat sound", 83, 63},
     {PAGE_KEYBOARD, 238, Kind::Check, "Debug mode", 83, 75},
+    {PAGE_KEYBOARD, 290, Kind::Label, "Size", 3, 90},
+    {PAGE_KEYBOARD, 291, Kind::DropList, nullptr, 25, 88},
     {PAGE_FONTS, 227, Kind::EditList, nullptr, 3, 11},
     {PAGE_FONTS, 215, Kind::Check, "Bold", 39, 13},
     {PAGE_FONTS, 228, Kind::EditList, nullptr, 3, 33},

@@ -160,6 +160,22 @@ QImage PaintAll(CKeyboard& kb) {
   return Paint(kb, RECT{0, 0, kb.width, h}, kb.width, h);
 }
 
+QImage PaintAllScaled(CKeyboard& kb, int scale) {
+  const int shift = kb.fnRowVisible ? 0 : kb.fnRowHeight;
+  const int h = kb.height - shift;
+  QImage target(ScaledLength(kb.width, scale), ScaledLength(h, scale), QImage::Format_RGB32);
+  target.fill(qRgb(1, 2, 3));
+  HDC dc = platform::CreateImageDC(&target, scale, kb.width, h);
+  const RECT area{0, 0, kb.width, h};
+  DrawBitmap(kb, dc, &area);
+  DeleteDC(dc);
+  return target;
+}
+
+int ScaledLength(int units, int scale) {
+  return int((int64_t(units) * scale + 50) / 100);
+}
+
 void StartLog() {
   Globals.Debug = 1;
   const std::u16string path = platform::PathJoin(platform::StateFolder().c_str(), u"tavorn.txt");

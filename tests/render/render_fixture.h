@@ -46,6 +46,10 @@ std::unique_ptr<CKeyboard> MakeKeyboard(const KeyboardSetup& setup);
 QImage Paint(CKeyboard& kb, const RECT& area, int width, int height);
 // The whole window.
 QImage PaintAll(CKeyboard& kb);
+// Pixels of `units` at a scale, rounded as scaled surfaces round (units >= 0).
+int ScaledLength(int units, int scale);
+// The whole window at a scale (hundredths), as a scaled keyboard window paints it.
+QImage PaintAllScaled(CKeyboard& kb, int scale);
 
 // Debug log of this test process.
 void StartLog();

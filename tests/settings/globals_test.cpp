@@ -48,6 +48,7 @@ const std::map<std::string, SettingsFixture::Listed> kNumericDefaults = [] {
       {"KeySound", 0},
       {"KeyRepeatSound", 0},
       {"FnVisible", 0},
+      {"Scale", 0},
       {"Debug", 0},
       {"HiRes", 1},
       {"StartUp", 1},

@@ -180,3 +180,13 @@ COLORREF SetTextColor(HDC hdc, COLORREF color);
 // Draws count units of text (-1: up to the NUL) in rect; returns the height of the text.
 // With DT_CALCRECT nothing is drawn and rect gets the extent of the text.
 int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format);
+
+namespace platform {
+
+// Gives a memory device context a scale in hundredths (10 to 2000): bitmaps made
+// compatible with it keep scale/100 pixels per unit, and everything drawn on them is in
+// units (as on a scaled window). FALSE for another value or a device context that is no
+// memory one.
+BOOL SetDCScale(HDC hdc, int hundredths);
+
+}  // namespace platform

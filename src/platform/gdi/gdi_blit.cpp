@@ -1,4 +1,5 @@
 // Pixel transfers, fills and lines: done on the pixels directly, so results are exact.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -104,7 +105,22 @@ void InvertPixels(Bitmap& surface, int x, int y, int width, int height) {
   }
 }
 
+// Turns a rectangle in units into the device pixels it covers on `surface`.
+void ToDeviceRect(const Bitmap& surface, int& x, int& y, int& width, int& height) {
+  if (surface.scale == gdi::kUnitScale) {
+    return;
+  }
+  const int left = gdi::ToDevice(x, surface.scale);
+  const int top = gdi::ToDevice(y, surface.scale);
+  width = gdi::ToDevice(x + width, surface.scale) - left;
+  height = gdi::ToDevice(y + height, surface.scale) - top;
+  x = left;
+  y = top;
+}
+
+// Fills a rectangle given in units.
 void FillClipped(Bitmap& surface, int x, int y, int width, int height, uint32_t rgb) {
+  ToDeviceRect(surface, x, y, width, height);
   if (ClipRect(surface, x, y, width, height)) {
     FillPixels(surface, x, y, width, height, rgb);
   }
@@ -140,7 +156,9 @@ void ScalePixels(Bitmap& dest, int dx, int dy, int width, int height, const Bitm
 }
 
 void Plot(Bitmap& surface, int x, int y, uint32_t rgb) {
-  if (x >= 0 && y >= 0 && x < surface.width && y < surface.height) {
+  if (surface.scale != gdi::kUnitScale) {
+    FillClipped(surface, x, y, 1, 1, rgb);
+  } else if (x >= 0 && y >= 0 && x < surface.width && y < surface.height) {
     surface.Set(x, y, rgb);
   }
 }
@@ -166,6 +184,27 @@ void Line(Bitmap& surface, int x0, int y0, int x1, int y1, uint32_t rgb) {
   }
 }
 
+// A transparent copy between surfaces of different scales: the piece of the source is
+// resampled once (and cached) with the key colour as transparency, so the edges of what it
+// shows blend smoothly into what lies beneath.
+BOOL KeyedTransfer(HDC dest, Bitmap& target, int x, int y, int width, int height, Bitmap& src,
+                   int sx, int sy, int srcWidth, int srcHeight, uint32_t key) {
+  ToDeviceRect(target, x, y, width, height);
+  ToDeviceRect(src, sx, sy, srcWidth, srcHeight);
+  const QImage* keyed =
+      gdi::KeyedPieceFor(src, QRect(sx, sy, srcWidth, srcHeight), QSize(width, height), key);
+  QPainter* painter = gdi::PainterOf(dest);
+  if (keyed == nullptr) {
+    return TRUE;  // the piece lies outside the source: nothing to draw
+  }
+  if (painter == nullptr) {
+    return FALSE;
+  }
+  target.Touch();
+  painter->drawImage(QPoint(x, y), *keyed);
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
@@ -181,9 +220,11 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     y += height;
     height = -height;
   }
+  ToDeviceRect(*surface, x, y, width, height);
   if (!ClipRect(*surface, x, y, width, height)) {
     return TRUE;
   }
+  surface->Touch();
   switch (rop) {
     case DSTINVERT:
       InvertPixels(*surface, x, y, width, height);
@@ -218,8 +259,20 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
   }
   int sx = srcX - source.originX;
   int sy = srcY - source.originY;
-  if (ClipTransfer(*target, *source.bitmap, x, y, sx, sy, width, height)) {
-    CopyPixels(*target, x, y, *source.bitmap, sx, sy, width, height);
+  const Bitmap* from = source.bitmap;
+  if (target->scale != gdi::kUnitScale || from->scale != gdi::kUnitScale) {
+    // Both sides in the target's device pixels; the source resampled once if it differs.
+    from = gdi::ResampledFor(*source.bitmap, target->scale);
+    if (from == nullptr) {
+      return FALSE;
+    }
+    ToDeviceRect(*target, x, y, width, height);
+    sx = gdi::ToDevice(sx, target->scale);
+    sy = gdi::ToDevice(sy, target->scale);
+  }
+  target->Touch();
+  if (ClipTransfer(*target, *from, x, y, sx, sy, width, height)) {
+    CopyPixels(*target, x, y, *from, sx, sy, width, height);
   }
   return TRUE;
 }
@@ -235,8 +288,19 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
       srcHeight <= 0 || !OpenSource(src, srcX, srcY, srcWidth, srcHeight, source)) {
     return FALSE;
   }
-  ScalePixels(*target, x, y, width, height, *source.bitmap, srcX - source.originX,
-              srcY - source.originY, srcWidth, srcHeight, ~0u);
+  int sx = srcX - source.originX;
+  int sy = srcY - source.originY;
+  const Bitmap* from = source.bitmap;
+  if (target->scale != gdi::kUnitScale || from->scale != gdi::kUnitScale) {
+    from = gdi::ResampledFor(*source.bitmap, target->scale);
+    if (from == nullptr) {
+      return FALSE;
+    }
+    ToDeviceRect(*target, x, y, width, height);
+    ToDeviceRect(*from, sx, sy, srcWidth, srcHeight);
+  }
+  target->Touch();
+  ScalePixels(*target, x, y, width, height, *from, sx, sy, srcWidth, srcHeight, ~0u);
   return TRUE;
 }
 
@@ -248,8 +312,15 @@ BOOL TransparentImage(HDC dest, int x, int y, int width, int height, HDC src, in
       !OpenSource(src, srcX, srcY, srcWidth, srcHeight, source)) {
     return FALSE;
   }
-  ScalePixels(*target, x, y, width, height, *source.bitmap, srcX - source.originX,
-              srcY - source.originY, srcWidth, srcHeight, gdi::ToRgb(transparent & 0xFFFFFF));
+  const uint32_t key = gdi::ToRgb(transparent & 0xFFFFFF);
+  int sx = srcX - source.originX;
+  int sy = srcY - source.originY;
+  if (target->scale != gdi::kUnitScale || source.bitmap->scale != gdi::kUnitScale) {
+    return KeyedTransfer(dest, *target, x, y, width, height, *source.bitmap, sx, sy, srcWidth,
+                         srcHeight, key);
+  }
+  target->Touch();
+  ScalePixels(*target, x, y, width, height, *source.bitmap, sx, sy, srcWidth, srcHeight, key);
   return TRUE;
 }
 
@@ -260,6 +331,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH handle) {
     return 0;
   }
   auto* brush = static_cast<gdi::Brush*>(handle);
+  surface->Touch();
   if (!brush->null) {
     FillClipped(*surface, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
                 gdi::ToRgb(brush->color));
@@ -279,6 +351,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (right - left < 1 || bottom - top < 1) {
     return TRUE;
   }
+  surface->Touch();
   gdi::Brush* brush = gdi::BrushOf(hdc);
   gdi::Pen* pen = gdi::PenOf(hdc);
   const bool outlined = pen != nullptr && !pen->null;
@@ -306,6 +379,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (pen == nullptr || pen->null) {
     return TRUE;
   }
+  surface->Touch();
   const uint32_t rgb = gdi::ToRgb(pen->color);
   for (int i = 0; i + 1 < count; ++i) {
     Line(*surface, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, rgb);
@@ -319,17 +393,25 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     return grabbed ? gdi::ToColorRef(grabbed->Get(0, 0)) : CLR_INVALID;
   }
   Bitmap* surface = gdi::SurfaceOf(hdc);
-  if (surface == nullptr || x < 0 || y < 0 || x >= surface->width || y >= surface->height) {
+  if (surface == nullptr || x < 0 || y < 0 || x >= surface->unitWidth || y >= surface->unitHeight) {
     return CLR_INVALID;
+  }
+  if (surface->scale != gdi::kUnitScale) {
+    // The pixel at the middle of the unit.
+    x = std::min(surface->width - 1,
+                 (gdi::ToDevice(x, surface->scale) + gdi::ToDevice(x + 1, surface->scale)) / 2);
+    y = std::min(surface->height - 1,
+                 (gdi::ToDevice(y, surface->scale) + gdi::ToDevice(y + 1, surface->scale)) / 2);
   }
   return gdi::ToColorRef(surface->Get(x, y));
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   Bitmap* surface = gdi::SurfaceOf(hdc);
-  if (surface == nullptr || x < 0 || y < 0 || x >= surface->width || y >= surface->height) {
+  if (surface == nullptr || x < 0 || y < 0 || x >= surface->unitWidth || y >= surface->unitHeight) {
     return CLR_INVALID;
   }
-  surface->Set(x, y, gdi::ToRgb(color & 0xFFFFFF));
+  surface->Touch();
+  FillClipped(*surface, x, y, 1, 1, gdi::ToRgb(color & 0xFFFFFF));
   return color & 0xFFFFFF;
 }

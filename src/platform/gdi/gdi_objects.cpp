@@ -1,6 +1,7 @@
 // Device contexts and the objects selected into them.
 #include <QApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,6 +21,7 @@ struct HDC__ {
   COLORREF textColor = 0;
   COLORREF bkColor = 0xFFFFFF;
   int bkMode = OPAQUE;
+  int scale = gdi::kUnitScale;  // given to compatible bitmaps and device contexts
   std::unique_ptr<QPainter> painter;
   QImage* painterDevice = nullptr;
 };
@@ -158,6 +160,8 @@ Bitmap* NewBitmap(int width, int height, int bitsPixel, bool bottomUp) {
   bitmap->stride = bitmap->image.bytesPerLine();
   bitmap->width = width;
   bitmap->height = height;
+  bitmap->unitWidth = width;
+  bitmap->unitHeight = height;
   bitmap->bitsPixel = bitsPixel;
   bitmap->bottomUp = bottomUp;
   return bitmap;
@@ -172,6 +176,112 @@ Bitmap* SurfaceOf(HDC hdc) {
 
 bool IsScreen(HDC hdc) {
   return hdc != nullptr && hdc->kind == HDC__::Kind::Screen;
+}
+
+int ScaleOf(HDC hdc) {
+  return hdc != nullptr ? hdc->scale : kUnitScale;
+}
+
+QImage Bitmap::TopDownImage() const {
+  if (bitsPixel == 32 && !bottomUp) {
+    return QImage(bits, width, height, stride, QImage::Format_RGB32);
+  }
+  QImage out(width, height, QImage::Format_RGB32);
+  if (out.isNull()) {
+    return out;
+  }
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      row[x] = 0xFF000000u | Get(x, y);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+Bitmap::Resampled& ResampledOf(Bitmap& source) {
+  if (!source.resampled) {
+    source.resampled = std::make_unique<Bitmap::Resampled>();
+  }
+  return *source.resampled;
+}
+
+QSize SizeAt(const Bitmap& source, int scale) {
+  return QSize(std::max(1, ToDevice(source.unitWidth, scale)),
+               std::max(1, ToDevice(source.unitHeight, scale)));
+}
+
+}  // namespace
+
+const Bitmap* ResampledFor(Bitmap& source, int scale) {
+  if (scale == source.scale) {
+    return &source;
+  }
+  Bitmap::Resampled& cache = ResampledOf(source);
+  if (cache.plain && cache.plainScale == scale && cache.plainGeneration == source.generation) {
+    return cache.plain.get();
+  }
+  const QSize size = SizeAt(source, scale);
+  const QImage scaled =
+      source.TopDownImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  std::unique_ptr<Bitmap> copy(NewBitmap(size.width(), size.height(), 32, false));
+  if (!copy || scaled.isNull()) {
+    return nullptr;
+  }
+  const QImage rgb = scaled.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < copy->height; ++y) {
+    std::memcpy(copy->Row(y), rgb.constScanLine(y), size_t(copy->width) * 4);
+  }
+  copy->scale = scale;
+  copy->unitWidth = source.unitWidth;
+  copy->unitHeight = source.unitHeight;
+  cache.plain = std::move(copy);
+  cache.plainScale = scale;
+  cache.plainGeneration = source.generation;
+  return cache.plain.get();
+}
+
+const QImage* KeyedPieceFor(Bitmap& source, const QRect& from, const QSize& size, uint32_t key) {
+  const QRect piece = from.intersected(QRect(0, 0, source.width, source.height));
+  if (piece.isEmpty() || size.isEmpty()) {
+    return nullptr;
+  }
+  Bitmap::Resampled& cache = ResampledOf(source);
+  for (const Bitmap::KeyedPiece& known : cache.keyed) {
+    if (known.source == piece && known.size == size && known.key == key &&
+        known.generation == source.generation) {
+      return &known.image;
+    }
+  }
+  constexpr size_t kMostPieces = 128;
+  if (cache.keyed.size() >= kMostPieces) {
+    cache.keyed.clear();
+  }
+  QImage keyed(piece.width(), piece.height(), QImage::Format_ARGB32);
+  if (keyed.isNull()) {
+    return nullptr;
+  }
+  for (int y = 0; y < piece.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(keyed.scanLine(y));
+    for (int x = 0; x < piece.width(); ++x) {
+      const uint32_t rgb = source.Get(piece.x() + x, piece.y() + y);
+      row[x] = rgb == key ? 0u : 0xFF000000u | rgb;
+    }
+  }
+  Bitmap::KeyedPiece made;
+  made.source = piece;
+  made.size = size;
+  made.key = key;
+  made.generation = source.generation;
+  made.image = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (made.image.isNull()) {
+    return nullptr;
+  }
+  cache.keyed.push_back(std::move(made));
+  return &cache.keyed.back().image;
 }
 
 QPainter* PainterOf(HDC hdc) {
@@ -193,6 +303,7 @@ QPainter* PainterOf(HDC hdc) {
   }
   hdc->painter = std::move(painter);
   hdc->painterDevice = device;
+  surface->Touch();
   return hdc->painter.get();
 }
 
@@ -242,11 +353,13 @@ void EnsureGuiApplication() {
   new QApplication(argc, argv);
 }
 
-HDC CreateImageDC(QImage* target) {
-  if (target == nullptr || target->isNull() || target->depth() != 32) {
+HDC CreateImageDC(QImage* target, int scale, int unitWidth, int unitHeight) {
+  if (target == nullptr || target->isNull() || target->depth() != 32 || scale < 10 ||
+      scale > 2000) {
     return nullptr;
   }
   auto* dc = new HDC__;
+  dc->scale = scale;
   dc->kind = HDC__::Kind::Image;
   dc->view = std::make_unique<gdi::Bitmap>();
   gdi::Bitmap& view = *dc->view;
@@ -255,11 +368,23 @@ HDC CreateImageDC(QImage* target) {
   view.stride = target->bytesPerLine();
   view.width = target->width();
   view.height = target->height();
+  view.scale = scale;
+  view.unitWidth = unitWidth > 0 ? unitWidth : (view.width * gdi::kUnitScale + scale / 2) / scale;
+  view.unitHeight =
+      unitHeight > 0 ? unitHeight : (view.height * gdi::kUnitScale + scale / 2) / scale;
   view.bitsPixel = 32;
   view.selectedIn = dc;
   dc->bitmap = &view;
   InitDefaults(dc);
   return dc;
+}
+
+BOOL SetDCScale(HDC hdc, int hundredths) {
+  if (hdc == nullptr || hdc->kind != HDC__::Kind::Memory || hundredths < 10 || hundredths > 2000) {
+    return FALSE;
+  }
+  hdc->scale = hundredths;
+  return TRUE;
 }
 
 HBITMAP CreateBitmapFromImage(const QImage& image) {
@@ -297,11 +422,12 @@ QImage ImageFromBitmap(HBITMAP handle) {
 
 }  // namespace platform
 
-HDC CreateCompatibleDC(HDC /*hdc*/) {
+HDC CreateCompatibleDC(HDC hdc) {
   auto* dc = new (std::nothrow) HDC__;
   if (dc == nullptr) {
     return nullptr;
   }
+  dc->scale = gdi::ScaleOf(hdc);
   gdi::Bitmap& def = dc->defaultBitmap;
   def.image = QImage(1, 1, QImage::Format_RGB32);
   def.image.fill(0);
@@ -309,6 +435,8 @@ HDC CreateCompatibleDC(HDC /*hdc*/) {
   def.stride = def.image.bytesPerLine();
   def.width = 1;
   def.height = 1;
+  def.unitWidth = 1;
+  def.unitHeight = 1;
   def.stock = true;
   def.selectedIn = dc;
   dc->bitmap = &def;
@@ -354,9 +482,9 @@ int GetDeviceCaps(HDC hdc, int index) {
     case PLANES:
       return 1;
     case HORZRES:
-      return screen ? GetSystemMetrics(SM_CXSCREEN) : hdc->bitmap->width;
+      return screen ? GetSystemMetrics(SM_CXSCREEN) : hdc->bitmap->unitWidth;
     case VERTRES:
-      return screen ? GetSystemMetrics(SM_CYSCREEN) : hdc->bitmap->height;
+      return screen ? GetSystemMetrics(SM_CYSCREEN) : hdc->bitmap->unitHeight;
     default:
       return 0;
   }
@@ -366,7 +494,21 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   if (hdc == nullptr) {
     return nullptr;
   }
-  return gdi::NewBitmap(width, height, 32, false);
+  const int scale = gdi::ScaleOf(hdc);
+  if (scale == gdi::kUnitScale) {
+    return gdi::NewBitmap(width, height, 32, false);
+  }
+  if (width <= 0 || height <= 0) {
+    return nullptr;
+  }
+  gdi::Bitmap* bitmap =
+      gdi::NewBitmap(gdi::ToDevice(width, scale), gdi::ToDevice(height, scale), 32, false);
+  if (bitmap != nullptr) {
+    bitmap->scale = scale;
+    bitmap->unitWidth = width;
+    bitmap->unitHeight = height;
+  }
+  return bitmap;
 }
 
 HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* info, UINT usage, void** bits,
@@ -476,8 +618,8 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
     }
     auto* bitmap = static_cast<gdi::Bitmap*>(object);
     BITMAP info{};
-    info.bmWidth = bitmap->width;
-    info.bmHeight = bitmap->height;
+    info.bmWidth = bitmap->unitWidth;
+    info.bmHeight = bitmap->unitHeight;
     info.bmWidthBytes = LONG(bitmap->stride);
     info.bmPlanes = 1;
     info.bmBitsPixel = WORD(bitmap->bitsPixel);

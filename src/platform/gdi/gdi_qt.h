@@ -13,7 +13,10 @@ void EnsureGuiApplication();
 
 // A device context that draws straight into `target` (for example a window's backing
 // store); `target` must outlive it and should be QImage::Format_RGB32. Free it with DeleteDC.
-HDC CreateImageDC(QImage* target);
+// With a scale (hundredths, 10 to 2000) callers draw in units of scale/100 pixels: a
+// `unitWidth` x `unitHeight` area (0: the target's size divided by the scale); bitmaps
+// and device contexts made compatible with it share the scale.
+HDC CreateImageDC(QImage* target, int scale = 100, int unitWidth = 0, int unitHeight = 0);
 
 // A new 32-bit bitmap holding a copy of `image`, or nullptr.
 HBITMAP CreateBitmapFromImage(const QImage& image);

@@ -125,7 +125,8 @@ bool NeedsOverstrike(const QFont& font) {
   return *found;
 }
 
-QFont MakeQFont(const LOGFONTW& lf) {
+// The face at the pixel size of a surface of `scale` (hundredths).
+QFont MakeQFont(const LOGFONTW& lf, int scale) {
   QFont font(FaceName(lf).isEmpty() ? QStringLiteral("Tahoma") : FaceName(lf));
   font.setStyleHint(StyleHintOf(lf.lfPitchAndFamily));
   font.setWeight(QFont::Weight(lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 900)));
@@ -144,16 +145,27 @@ QFont MakeQFont(const LOGFONTW& lf) {
       break;
   }
   font.setHintingPreference(QFont::PreferFullHinting);
+  const double factor = scale / 100.0;
   int pixels = 0;
   if (lf.lfHeight < 0) {
-    pixels = -lf.lfHeight;
+    pixels = int(-double(lf.lfHeight) * factor + 0.5);
   } else {
     const int cell = lf.lfHeight == 0 ? kDefaultCellHeight : lf.lfHeight;
     const CellPerEmUnit& perEm = CellPerEm(font);
-    pixels = int(cell / (perEm.ascent + perEm.descent) + 0.5);
+    pixels = int(cell * factor / (perEm.ascent + perEm.descent) + 0.5);
   }
   font.setPixelSize(std::max(1, pixels));
   return font;
+}
+
+void MakeFace(const LOGFONTW& lf, int scale, gdi::FontFace& face) {
+  face.font = MakeQFont(lf, scale);
+  face.metrics = std::make_unique<QFontMetrics>(face.font);
+  const CellPerEmUnit& perEm = CellPerEm(face.font);
+  const int pixels = face.font.pixelSize();
+  face.cellAscent = std::max(1, int(perEm.ascent * pixels + 0.5));
+  face.cellDescent = std::max(0, int(perEm.descent * pixels + 0.5));
+  face.overstrike = NeedsOverstrike(face.font);
 }
 
 struct Line {
@@ -235,6 +247,37 @@ std::vector<Line> SplitLines(const QString& text, UINT format, const QFontMetric
   return lines;
 }
 
+// Where each line of a text goes inside `rect`, all in one surface's pixels.
+struct Layout {
+  std::vector<Line> lines;
+  int lineHeight = 0;
+  int top = 0;
+  int textHeight = 0;
+  int widest = 0;
+  int overhang = 0;  // how far the second stroke of an overstruck font reaches to the right
+};
+
+Layout LayOut(const QString& string, UINT format, const RECT& rect, const gdi::FontFace& face,
+              int overhang) {
+  Layout layout;
+  layout.overhang = face.overstrike ? overhang : 0;
+  layout.lines = SplitLines(string, format, *face.metrics);
+  layout.lineHeight = face.cellAscent + face.cellDescent;
+  layout.textHeight = layout.lineHeight * int(layout.lines.size());
+  for (const Line& line : layout.lines) {
+    layout.widest = std::max(layout.widest, line.width + layout.overhang);
+  }
+  layout.top = rect.top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) {
+      layout.top = rect.top + (rect.bottom - rect.top - layout.lineHeight) / 2;
+    } else if (format & DT_BOTTOM) {
+      layout.top = rect.bottom - layout.lineHeight;
+    }
+  }
+  return layout;
+}
+
 }  // namespace
 
 namespace gdi {
@@ -253,6 +296,19 @@ void EnsureFonts() {
   }
 }
 
+const FontFace& Font::At(int scale) {
+  if (scale == kUnitScale) {
+    return unit;
+  }
+  if (!scaled || scaledFor != scale) {
+    auto face = std::make_unique<FontFace>();
+    MakeFace(logFont, scale, *face);
+    scaled = std::move(face);
+    scaledFor = scale;
+  }
+  return *scaled;
+}
+
 }  // namespace gdi
 
 HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
@@ -265,13 +321,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
     return nullptr;
   }
   font->logFont = *logFont;
-  font->font = MakeQFont(*logFont);
-  font->metrics = std::make_unique<QFontMetrics>(font->font);
-  const CellPerEmUnit& perEm = CellPerEm(font->font);
-  const int pixels = font->font.pixelSize();
-  font->cellAscent = std::max(1, int(perEm.ascent * pixels + 0.5));
-  font->cellDescent = std::max(0, int(perEm.descent * pixels + 0.5));
-  font->overstrike = NeedsOverstrike(font->font);
+  MakeFace(*logFont, gdi::kUnitScale, font->unit);
   return font;
 }
 
@@ -290,61 +340,55 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   if (!(format & DT_NOPREFIX)) {
     string = StripPrefixes(string);
   }
-  const QFontMetrics& metrics = *font->metrics;
-  const std::vector<Line> lines = SplitLines(string, format, metrics);
-  const int lineHeight = font->cellAscent + font->cellDescent;
-  const int textHeight = lineHeight * int(lines.size());
-  const int overhang = font->overstrike ? 1 : 0;
-  int widest = 0;
-  for (const Line& line : lines) {
-    widest = std::max(widest, line.width + overhang);
-  }
+  // The text is laid out in units for the caller and again in the surface's own pixels,
+  // with the face made at that pixel size, for drawing.
+  const Layout units = LayOut(string, format, *rect, font->unit, 1);
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + textHeight;
-    return textHeight;
-  }
-  int top = rect->top;
-  if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) {
-      top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    } else if (format & DT_BOTTOM) {
-      top = rect->bottom - lineHeight;
-    }
+    rect->right = rect->left + units.widest;
+    rect->bottom = rect->top + units.textHeight;
+    return units.textHeight;
   }
   QPainter* painter = gdi::PainterOf(hdc);
   if (painter == nullptr) {
     return 0;
   }
+  gdi::Bitmap* surface = gdi::SurfaceOf(hdc);
+  surface->Touch();
+  const int scale = surface->scale;
+  const gdi::FontFace& face = font->At(scale);
+  const RECT box{gdi::ToDevice(rect->left, scale), gdi::ToDevice(rect->top, scale),
+                 gdi::ToDevice(rect->right, scale), gdi::ToDevice(rect->bottom, scale)};
+  const Layout device = scale == gdi::kUnitScale ? units
+                                                 : LayOut(string, format, box, face,
+                                                          std::max(1, gdi::ToDevice(1, scale)));
   painter->save();
-  painter->setFont(font->font);
+  painter->setFont(face.font);
   if (!(format & DT_NOCLIP)) {
-    painter->setClipRect(QRect(rect->left, rect->top, std::max(0, rect->right - rect->left),
-                               std::max(0, rect->bottom - rect->top)));
+    painter->setClipRect(QRect(box.left, box.top, std::max(0, box.right - box.left),
+                               std::max(0, box.bottom - box.top)));
   }
   const COLORREF ink = gdi::TextColorOf(hdc);
   painter->setPen(QColor(GetRValue(ink), GetGValue(ink), GetBValue(ink)));
   const bool expandTabs = (format & DT_EXPANDTABS) != 0;
-  int y = top;
-  for (const Line& line : lines) {
-    const int width = line.width + overhang;
-    int x = rect->left;
+  int y = device.top;
+  for (const Line& line : device.lines) {
+    const int width = line.width + device.overhang;
+    int x = box.left;
     if (format & DT_CENTER) {
-      x = rect->left + (rect->right - rect->left - width) / 2;
+      x = box.left + (box.right - box.left - width) / 2;
     } else if (format & DT_RIGHT) {
-      x = rect->right - width;
+      x = box.right - width;
     }
     if (gdi::BkModeOf(hdc) == OPAQUE) {
       const COLORREF back = gdi::BkColorOf(hdc);
-      painter->fillRect(QRect(x, y, width, lineHeight),
+      painter->fillRect(QRect(x, y, width, device.lineHeight),
                         QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
     }
-    DrawLine(*painter, line.text, x, y + font->cellAscent, metrics, expandTabs);
-    if (overhang != 0) {
-      DrawLine(*painter, line.text, x + 1, y + font->cellAscent, metrics, expandTabs);
+    for (int offset = 0; offset <= device.overhang; ++offset) {
+      DrawLine(*painter, line.text, x + offset, y + face.cellAscent, *face.metrics, expandTabs);
     }
-    y += lineHeight;
+    y += device.lineHeight;
   }
   painter->restore();
-  return (top - rect->top) + textHeight;
+  return (units.top - rect->top) + units.textHeight;
 }

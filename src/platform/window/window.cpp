@@ -1,7 +1,10 @@
 // Window classes, window handles, geometry, messages and the update rectangle.
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numeric>
 
+#include "platform/gdi/gdi_internal.h"
 #include "platform/window/window_internal.h"
 
 namespace platform {
@@ -63,11 +66,14 @@ RECT ClientArea(HWND hwnd) {
 }
 
 void AllocateImage(HWND hwnd) {
+  const int imageScale = std::clamp(int(std::lround(hwnd->scale * PixelRatioOf(hwnd))), 10, 2000);
   RECT client = ClientArea(hwnd);
-  int width = std::max(client.right, 1);
-  int height = std::max(client.bottom, 1);
-  if (hwnd->image.width() == width && hwnd->image.height() == height)
+  int width = std::max(gdi::ToDevice(client.right, imageScale), 1);
+  int height = std::max(gdi::ToDevice(client.bottom, imageScale), 1);
+  if (hwnd->image.width() == width && hwnd->image.height() == height &&
+      hwnd->imageScale == imageScale)
     return;
+  hwnd->imageScale = imageScale;
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   hwnd->image = image;
@@ -80,10 +86,29 @@ void ResizeImage(HWND hwnd) {
     AllocateImage(hwnd);
 }
 
+// On a scaled window an area to repaint starts and ends on units that fall on whole
+// pixels, so that what is painted for a part lines up with what the whole would be.
+RECT OnWholePixels(HWND hwnd, const RECT& area) {
+  if (hwnd->scale == gdi::kUnitScale)
+    return area;
+  const int step = gdi::kUnitScale / std::gcd(hwnd->scale, gdi::kUnitScale);
+  constexpr int kLongestStep = 25;
+  RECT client = ClientArea(hwnd);
+  if (step > kLongestStep)
+    return client;
+  auto down = [step](int v) { return v >= 0 ? v / step * step : -((-v + step - 1) / step * step); };
+  auto up = [step, &down](int v) { return -down(-v); };
+  RECT aligned{down(area.left), down(area.top), up(area.right), up(area.bottom)};
+  RECT clipped;
+  IntersectRect(clipped, aligned, client);
+  return clipped;
+}
+
 void AddToUpdate(HWND hwnd, const RECT& area, bool erase) {
   RECT clipped;
   if (!IntersectRect(clipped, area, ClientArea(hwnd)))
     return;
+  clipped = OnWholePixels(hwnd, clipped);
   UnionRect(hwnd->update, hwnd->update, clipped);
   hwnd->updateErase = hwnd->updateErase || erase;
   SchedulePendingPaints();
@@ -147,6 +172,57 @@ bool IsLiveWindow(HWND hwnd) {
     return false;
   const auto& live = LiveWindows();
   return std::find(live.begin(), live.end(), hwnd) != live.end();
+}
+
+int UnitsToPixels(HWND hwnd, int units) {
+  return gdi::ToDevice(units, hwnd->scale);
+}
+
+int PixelsToUnits(HWND hwnd, int pixels) {
+  if (hwnd->scale == gdi::kUnitScale)
+    return pixels;
+  // The unit whose pixels hold this one (floor), the inverse of UnitsToPixels.
+  int64_t units = (int64_t(pixels) * gdi::kUnitScale) / hwnd->scale;
+  while (units > 0 && gdi::ToDevice(int(units), hwnd->scale) > pixels)
+    --units;
+  while (gdi::ToDevice(int(units + 1), hwnd->scale) <= pixels)
+    ++units;
+  while (gdi::ToDevice(int(units), hwnd->scale) > pixels)
+    --units;
+  return int(units);
+}
+
+RECT PixelArea(HWND hwnd, const RECT& units) {
+  return RECT{UnitsToPixels(hwnd, units.left), UnitsToPixels(hwnd, units.top),
+              UnitsToPixels(hwnd, units.right), UnitsToPixels(hwnd, units.bottom)};
+}
+
+bool SetWindowScale(HWND hwnd, int hundredths) {
+  if (!IsLiveWindow(hwnd) || hundredths < 10 || hundredths > 2000)
+    return false;
+  if (hwnd->scale == hundredths)
+    return true;
+  hwnd->scale = hundredths;
+  SetRectEmpty(hwnd->update);
+  ResizeImage(hwnd);
+  SyncWidgetGeometry(hwnd);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return true;
+}
+
+int ScaledLength(int units, int hundredths) {
+  return gdi::ToDevice(units, hundredths);
+}
+
+int WindowScale(HWND hwnd) {
+  return IsLiveWindow(hwnd) ? hwnd->scale : gdi::kUnitScale;
+}
+
+POINT ClientToScreenPixels(HWND hwnd, POINT units) {
+  if (!IsLiveWindow(hwnd))
+    return units;
+  POINT origin = ClientOriginOnScreen(hwnd);
+  return POINT{origin.x + UnitsToPixels(hwnd, units.x), origin.y + UnitsToPixels(hwnd, units.y)};
 }
 
 POINT ClientOriginOnScreen(HWND hwnd) {
@@ -348,8 +424,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   if (!IsLiveWindow(hwnd) || rect == nullptr)
     return FALSE;
   POINT origin = platform::ClientOriginOnScreen(hwnd);
-  *rect = RECT{origin.x, origin.y, origin.x + hwnd->rect.right - hwnd->rect.left,
-               origin.y + hwnd->rect.bottom - hwnd->rect.top};
+  RECT pixels = platform::PixelArea(hwnd, platform::ClientArea(hwnd));
+  *rect = RECT{origin.x, origin.y, origin.x + pixels.right, origin.y + pixels.bottom};
   return TRUE;
 }
 

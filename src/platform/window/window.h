@@ -122,7 +122,8 @@ BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
-// Client rectangle: (0, 0, width, height). Window rectangle: screen coordinates.
+// Client rectangle: (0, 0, width, height) in the window's units. Window rectangle: where the
+// window is on the screen, in screen pixels.
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 
@@ -173,8 +174,24 @@ void AdvanceVirtualClock(uint32_t ms);
 // holds the capture it goes there, with the point moved into its client coordinates; a
 // double click reaches a window whose class lacks CS_DBLCLKS as a button-down.
 void DeliverStylus(HWND hwnd, UINT message, int x, int y);
+// As DeliverStylus, with (x, y) in the window's pixels, as the screen reports them on a
+// scaled window (see SetWindowScale); the procedure gets the unit under the point.
+void DeliverStylusPixels(HWND hwnd, UINT message, int x, int y);
 
 // Sends WM_PAINT to every window with a non-empty update rectangle, parents first.
 void DispatchPendingPaints();
+
+// Scale of a window's client area, in hundredths (100: one unit is one pixel; 225: 2.25
+// pixels). Everything inside the window is in units: its size (CreateWindow, MoveWindow,
+// GetClientRect), painting, invalidation and the stylus points its procedure gets; its
+// position stays in its parent's coordinates, and the window paints at the scaled size
+// with fonts and pictures made for it. Areas to repaint grow to whole pixels. Scales from
+// 10 to 2000 are accepted; false for another value or no such window.
+bool SetWindowScale(HWND hwnd, int hundredths);
+int WindowScale(HWND hwnd);  // 100 for no such window
+// A length of `units` at a scale of `hundredths`, in pixels, rounded as windows round.
+int ScaledLength(int units, int hundredths);
+// A point in the window's client units as a point on the screen, in screen pixels.
+POINT ClientToScreenPixels(HWND hwnd, POINT units);
 
 }  // namespace platform

@@ -33,6 +33,10 @@ struct HWND__ {
   bool destroying = false;
   RECT update{};  // empty when the window is valid
   bool updateErase = false;
+  int scale = 100;  // screen pixels per 100 units of the client area (SetWindowScale)
+  // Pixels of `image` per 100 units: the scale times the pixel ratio of the widget's screen
+  // (a high-density screen whose desktop doubles every size paints at twice the pixels).
+  int imageScale = 100;
   QImage image;  // what the window shows; WM_PAINT draws into it (null before the first)
   HDC paintDC = nullptr;
   QPointer<QWidget> widget;  // none without a Qt application
@@ -43,12 +47,18 @@ namespace platform {
 bool IsLiveWindow(HWND hwnd);
 // The window's client origin on the screen.
 POINT ClientOriginOnScreen(HWND hwnd);
+// Units of a window's client area to its pixels, and the pixel size of its client area.
+int UnitsToPixels(HWND hwnd, int units);
+int PixelsToUnits(HWND hwnd, int pixels);
+RECT PixelArea(HWND hwnd, const RECT& units);
 
 // Widget side (window_widget.cpp); each does nothing without a Qt application.
 void CreateWindowWidget(HWND hwnd);
 void DestroyWindowWidget(HWND hwnd);
 void SyncWidgetGeometry(HWND hwnd);
 void SyncWidgetVisibility(HWND hwnd);
+// Device pixels per screen pixel where the window's widget shows (1 without a widget).
+double PixelRatioOf(HWND hwnd);
 void ShowPaintedArea(HWND hwnd, const RECT& area);
 void SchedulePendingPaints();
 

@@ -8,7 +8,8 @@ namespace platform {
 HDC AcquirePaintDC(HWND hwnd) {
   ReleasePaintDC(hwnd);
   EnsureWindowImage(hwnd);
-  hwnd->paintDC = CreateImageDC(&hwnd->image);
+  hwnd->paintDC = CreateImageDC(&hwnd->image, hwnd->imageScale, hwnd->rect.right - hwnd->rect.left,
+                                hwnd->rect.bottom - hwnd->rect.top);
   return hwnd->paintDC;
 }
 

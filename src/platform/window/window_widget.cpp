@@ -39,8 +39,10 @@ class ShownWindow : public QWidget {
     QPainter painter(this);
     if (hwnd_->image.isNull())
       painter.fillRect(event->rect(), Qt::white);  // never painted: what a new image shows
-    else
+    else if (hwnd_->imageScale == hwnd_->scale)
       painter.drawImage(event->rect(), hwnd_->image, event->rect());
+    else
+      DrawDense(painter, event->rect());
     painter.end();
     HostServices* host = InstalledHostServices();
     if (paintPending_ && host != nullptr) {
@@ -63,8 +65,17 @@ class ShownWindow : public QWidget {
     if (!IsLiveWindow(hwnd_))
       return;
     QPoint p = event->position().toPoint();
-    DeliverStylus(hwnd_, message, p.x(), p.y());
+    DeliverStylus(hwnd_, message, PixelsToUnits(hwnd_, p.x()), PixelsToUnits(hwnd_, p.y()));
     event->accept();
+  }
+
+  // An image painted at more pixels than the widget has (a screen of pixel ratio above 1):
+  // each of the widget's pixels shows its block of the image, one image pixel per device
+  // pixel, so nothing is stretched.
+  void DrawDense(QPainter& painter, const QRect& area) {
+    const double k = double(hwnd_->imageScale) / hwnd_->scale;
+    painter.drawImage(QRectF(area), hwnd_->image,
+                      QRectF(area.x() * k, area.y() * k, area.width() * k, area.height() * k));
   }
 
   HWND hwnd_;
@@ -170,7 +181,13 @@ void SyncWidgetGeometry(HWND hwnd) {
   if (widget == nullptr)
     return;
   const RECT& r = hwnd->rect;
-  widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  widget->setGeometry(r.left, r.top, UnitsToPixels(hwnd, r.right - r.left),
+                      UnitsToPixels(hwnd, r.bottom - r.top));
+}
+
+double PixelRatioOf(HWND hwnd) {
+  ShownWindow* widget = WidgetOf(hwnd);
+  return widget != nullptr ? std::max(1.0, widget->devicePixelRatioF()) : 1.0;
 }
 
 void SyncWidgetVisibility(HWND hwnd) {
@@ -185,7 +202,8 @@ void ShowPaintedArea(HWND hwnd, const RECT& area) {
   if (widget == nullptr || IsRectEmpty(area))
     return;
   widget->ExpectPaint();
-  widget->update(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  const RECT pixels = PixelArea(hwnd, area);
+  widget->update(pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top);
 }
 
 void SchedulePendingPaints() {
@@ -207,10 +225,10 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
   HWND target = hwnd;
   HWND capture = GetCapture();
   if (capture != nullptr && capture != hwnd && IsLiveWindow(capture)) {
-    POINT from = ClientOriginOnScreen(hwnd);
+    POINT screen = ClientToScreenPixels(hwnd, POINT{x, y});
     POINT to = ClientOriginOnScreen(capture);
-    x += from.x - to.x;
-    y += from.y - to.y;
+    x = PixelsToUnits(capture, screen.x - to.x);
+    y = PixelsToUnits(capture, screen.y - to.y);
     target = capture;
   }
   if (message == WM_LBUTTONDBLCLK && (target->windowClass->style & CS_DBLCLKS) == 0) {
@@ -224,6 +242,11 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
   }
   WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   SendMessage(target, message, keys, MAKELPARAM(x, y));
+}
+
+void DeliverStylusPixels(HWND hwnd, UINT message, int x, int y) {
+  if (IsLiveWindow(hwnd))
+    DeliverStylus(hwnd, message, PixelsToUnits(hwnd, x), PixelsToUnits(hwnd, y));
 }
 
 }  // namespace platform

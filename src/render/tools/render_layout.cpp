@@ -13,6 +13,10 @@
 //     --down ID           show key ID (hex, e.g. 0x41) held down; may be repeated
 //     --area X Y W H      keep only that part of the window (window pixels)
 //     --zoom N            draw every pixel as an N x N block, to look at single pixels
+//     --scale F           paint at F screen pixels per keyboard pixel (1.5, 2.25; default 1),
+//                         as a scaled keyboard window paints: fonts and pictures at the scale
+//     --screen WxH        the keyboard docked at the bottom of a W x H screen, as wide as the
+//                         screen unless --scale says otherwise
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +47,9 @@ struct Options {
   std::vector<uint16_t> down;
   RECT area{0, 0, 0, 0};  // empty: the whole window
   int zoom = 1;
+  int scale = 0;  // hundredths; 0: 1, or the screen's width with --screen
+  int screenWidth = 0;
+  int screenHeight = 0;
   std::string output;
 };
 
@@ -51,7 +58,8 @@ int Usage() {
                "usage: tavorn-render [--qvga] [--layout N] [--fn-hidden] [--keyboard NAME]\n"
                "                     [--skin NAME] [--install-dir DIR] [--language NAME]\n"
                "                     [--chars none|shift|alt|both] [--down ID]...\n"
-               "                     [--area X Y W H] [--zoom N] OUTPUT.png\n");
+               "                     [--area X Y W H] [--zoom N] [--scale F] [--screen WxH]\n"
+               "                     OUTPUT.png\n");
   return 2;
 }
 
@@ -84,6 +92,15 @@ bool Parse(int argc, char** argv, Options& o) {
       i += 4;
     } else if (arg == "--zoom" && hasValue) {
       o.zoom = std::atoi(argv[++i]);
+    } else if (arg == "--scale" && hasValue) {
+      o.scale = int(std::strtod(argv[++i], nullptr) * 100 + 0.5);
+      if (o.scale < 25 || o.scale > 800)
+        return false;
+    } else if (arg == "--screen" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
+          o.screenWidth < 16 || o.screenHeight < 16 || o.screenWidth > 8000 ||
+          o.screenHeight > 8000)
+        return false;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       return false;
     } else if (o.output.empty()) {
@@ -151,6 +168,54 @@ HBITMAP Enlarge(HDC painted, const RECT& window, const RECT& area, int zoom) {
   return bitmap;
 }
 
+// The painted keyboard docked at the bottom of a screen of `width` x `height` pixels, over
+// a plain page standing for the application being typed into. The screen is drawn at the
+// keyboard's scale, so the keyboard is copied pixel for pixel.
+HBITMAP OnScreen(HDC painted, const RECT& window, int scale, int width, int height) {
+  const int units = 100;
+  const int w = (width * units + scale - 1) / scale;
+  const int h = (height * units + scale - 1) / scale;
+  HDC dc = CreateCompatibleDC(painted);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+  if (dc == nullptr || bitmap == nullptr) {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT page{0, 0, w, h};
+  HBRUSH paper = CreateSolidBrush(RGB(244, 244, 240));
+  FillRect(dc, &page, paper);
+  DeleteObject(paper);
+  RECT bar{0, 0, w, 28};
+  HBRUSH title = CreateSolidBrush(RGB(52, 84, 140));
+  FillRect(dc, &bar, title);
+  DeleteObject(title);
+  LOGFONTW lf{};
+  lf.lfHeight = 17;
+  lf.lfWeight = FW_BOLD;
+  const char16_t face[] = u"Tahoma";
+  std::memcpy(lf.lfFaceName, face, sizeof face);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  RECT caption{8, 0, w, 28};
+  DrawTextW(dc, u"Notes", -1, &caption, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SetTextColor(dc, RGB(40, 40, 40));
+  RECT text{8, 40, w - 8, h};
+  DrawTextW(dc, u"Typed on a keyboard as wide as the screen.", -1, &text,
+            DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  const int keyboardHeight = window.bottom - window.top;
+  BitBlt(dc, 0, h - keyboardHeight, window.right - window.left, keyboardHeight, painted, 0, 0,
+         SRCCOPY);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,9 +233,13 @@ int main(int argc, char** argv) {
 
   const int shift = kb.fnRowVisible ? 0 : kb.fnRowHeight;
   const RECT area{0, 0, kb.width, kb.height - shift};
+  int scale = options.scale;
+  if (scale == 0)
+    scale = options.screenWidth > 0 ? options.screenWidth * 100 / kb.width : 100;
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
-  HBITMAP picture = CreateCompatibleBitmap(screen, area.right, area.bottom);
+  platform::SetDCScale(dc, scale);
+  HBITMAP picture = CreateCompatibleBitmap(dc, area.right, area.bottom);
   if (dc == nullptr || picture == nullptr) {
     std::fprintf(stderr, "tavorn-render: cannot make a %d x %d picture\n", int(area.right),
                  int(area.bottom));
@@ -179,7 +248,9 @@ int main(int argc, char** argv) {
   HGDIOBJ old = SelectObject(dc, picture);
   DrawBitmap(kb, dc, &area);
   HBITMAP enlarged = nullptr;
-  if (!IsRectEmpty(options.area) || options.zoom > 1) {
+  if (options.screenWidth > 0) {
+    enlarged = OnScreen(dc, area, scale, options.screenWidth, options.screenHeight);
+  } else if (!IsRectEmpty(options.area) || options.zoom > 1) {
     enlarged = Enlarge(dc, area, IsRectEmpty(options.area) ? area : options.area, options.zoom);
     if (enlarged == nullptr) {
       std::fprintf(stderr, "tavorn-render: the area lies outside the %d x %d window\n",
