@@ -129,12 +129,13 @@ bool WaylandHost::eventFilter(QObject* object, QEvent* event) {
 }
 
 void WaylandHost::SyncPanel() {
-  RECT panel;
-  if (!host_->Visible() || !GetWindowRect(host_->Panel(), &panel)) {
+  QWidget* panel = PanelWidget();
+  if (!host_->Visible() || panel == nullptr) {
     surface_->Hide();
     return;
   }
-  int height = panel.bottom - panel.top;
+  // The widgets' geometry is in screen pixels, at the panel's scale.
+  int height = panel->height();
   bool resized = surface_->Shown() && surface_->Height() != height;
   surface_->Show(height);
   if (!resized)
@@ -142,15 +143,13 @@ void WaylandHost::SyncPanel() {
 }
 
 QRect WaylandHost::KeyboardArea() const {
-  RECT panel, keyboard;
-  HWND window = host_ != nullptr ? host_->KeyboardWindow() : nullptr;
-  if (window == nullptr || !IsWindowVisible(window) || !GetWindowRect(host_->Panel(), &panel) ||
-      !GetWindowRect(window, &keyboard)) {
+  QWidget* panel = PanelWidget();
+  QWidget* keyboard = KeyboardWidget();
+  if (panel == nullptr || keyboard == nullptr || !keyboard->isVisible())
     return QRect();
-  }
   // The surface spans the output's width from its left edge; its top is the panel's top.
-  return QRect(keyboard.left, keyboard.top - panel.top, keyboard.right - keyboard.left,
-               keyboard.bottom - keyboard.top);
+  QPoint at = keyboard->mapTo(panel, QPoint(0, 0)) + QPoint(panel->x(), 0);
+  return QRect(at, keyboard->size());
 }
 
 void WaylandHost::Paint(QImage& target, const QRegion& area) {
@@ -162,8 +161,10 @@ void WaylandHost::Paint(QImage& target, const QRegion& area) {
     QImage picture = platform::WindowImage(host_->KeyboardWindow());
     if (picture.isNull())
       painter.fillRect(keyboard, Qt::white);
-    else
+    else if (picture.size() == keyboard.size())
       painter.drawImage(keyboard.topLeft(), picture);
+    else  // painted for a denser screen than the output
+      painter.drawImage(keyboard, picture);
   }
 }
 
@@ -194,7 +195,7 @@ void WaylandHost::Stylus(UINT message, int x, int y) {
   }
   if (message == WM_LBUTTONUP)
     stylusInKeyboard_ = false;
-  platform::DeliverStylus(host_->KeyboardWindow(), message, x - keyboard.left(),
-                          y - keyboard.top());
+  platform::DeliverStylusPixels(host_->KeyboardWindow(), message, x - keyboard.left(),
+                                y - keyboard.top());
   connection_->Flush();
 }
