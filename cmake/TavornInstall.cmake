@@ -37,7 +37,9 @@ foreach(part IN LISTS tavorn_platform_parts)
 endforeach()
 
 install(TARGETS ${tavorn_programs} RUNTIME DESTINATION ${TAVORN_INSTALL_BINDIR})
-install(TARGETS tavorn ${tavorn_platform_libraries} LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
+# siphost's Qt side (libtavorn-siphost.so), which siphost opens through its library path.
+install(TARGETS tavorn ${tavorn_platform_libraries} tavorn_siphost_host
+        LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
 
 # The language maps as the build put them beside the module (the maps that come with
 # Tavorn and any the build makes), and the sample keyboard definitions.

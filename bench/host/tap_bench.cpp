@@ -1,6 +1,7 @@
 // A tap on a letter through the whole process: the stylus messages of the window system,
 // the real module's handlers and the panel host's delivery, with and without the repaint.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -10,24 +11,42 @@
 #include "contract/module_exports.h"
 #include "host/module_loader.h"
 #include "host/panel_host.h"
+#include "host/text_pad.h"
+#include "host/xtest_sink.h"
 #include "platform/desktop/metrics.h"
 #include "platform/window/window.h"
 #include "platform/window/window_keys.h"
 
 namespace {
 
-struct NullSink final : DeliverySink {
+// Counts what the host delivers and passes it on to `target` when one is set.
+struct CountingSink final : DeliverySink {
   long events = 0;
-  void VirtualKey(BYTE, bool) override { ++events; }
-  void Character(UINT, UINT, char16_t) override { ++events; }
-  void Text(const std::u16string&) override { ++events; }
+  DeliverySink* target = nullptr;
+  void VirtualKey(BYTE vk, bool down) override {
+    ++events;
+    if (target != nullptr)
+      target->VirtualKey(vk, down);
+  }
+  void Character(UINT vk, UINT flags, char16_t ch) override {
+    ++events;
+    if (target != nullptr)
+      target->Character(vk, flags, ch);
+  }
+  void Text(const std::u16string& text) override {
+    ++events;
+    if (target != nullptr)
+      target->Text(text);
+  }
 };
 
 // One host with the built module, in a private settings folder, for all benchmarks.
 struct Session {
-  NullSink sink;
+  CountingSink sink;
   PanelHost host{&sink, nullptr};
   POINT letter{};
+  POINT backspace{};
+  POINT enter{};
   bool ready = false;
 
   Session() {
@@ -54,6 +73,12 @@ struct Session {
     if (!platform::LocateKey(0x41, &key))
       return;
     letter = POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
+    if (!platform::LocateKey(0x08, &key))
+      return;
+    backspace = POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
+    if (!platform::LocateKey(0x0D, &key))
+      return;
+    enter = POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
     ready = true;
   }
 };
@@ -63,10 +88,14 @@ Session& TheSession() {
   return session;
 }
 
-void Tap(Session& s) {
+void TapAt(Session& s, POINT at) {
   HWND keyboard = s.host.KeyboardWindow();
-  platform::DeliverStylus(keyboard, WM_LBUTTONDOWN, s.letter.x, s.letter.y);
-  platform::DeliverStylus(keyboard, WM_LBUTTONUP, s.letter.x, s.letter.y);
+  platform::DeliverStylus(keyboard, WM_LBUTTONDOWN, at.x, at.y);
+  platform::DeliverStylus(keyboard, WM_LBUTTONUP, at.x, at.y);
+}
+
+void Tap(Session& s) {
+  TapAt(s, s.letter);
 }
 
 void BM_TapToDelivery(benchmark::State& state) {
@@ -97,5 +126,64 @@ void BM_TapWithRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TapWithRepaint);
+
+// A tap through to XTest: the fake key press and release written and flushed to the X
+// server named by DISPLAY (Xvfb will do); skipped without one.
+void BM_TapToXTest(benchmark::State& state) {
+  Session& s = TheSession();
+  if (!s.ready) {
+    state.SkipWithError("the module could not be hosted");
+    return;
+  }
+  std::string error;
+  std::unique_ptr<XTestSink> xtest =
+      std::getenv("DISPLAY") != nullptr ? XTestSink::Open(&error) : nullptr;
+  if (xtest == nullptr) {
+    state.SkipWithError(("no X display with XTest (DISPLAY): " + error).c_str());
+    return;
+  }
+  s.sink.target = xtest.get();
+  for (auto _ : state) {
+    Tap(s);
+    ValidateRect(s.host.KeyboardWindow(), nullptr);
+  }
+  s.sink.target = nullptr;
+}
+BENCHMARK(BM_TapToXTest);
+
+// 50 000 taps into the script mode's text pad: lines of 39 letters and an Enter (argument 1;
+// the text grows by a character a tap), or a letter and a backspace in turn (argument 0; the
+// text stays empty), so what the heap keeps beyond the text is what the pad or the keyboard
+// holds on to. The heap counters are malloc's bytes in use.
+void BM_PadHeapOverTaps(benchmark::State& state) {
+  Session& s = TheSession();
+  if (!s.ready) {
+    state.SkipWithError("the module could not be hosted");
+    return;
+  }
+  constexpr int kTaps = 50000;
+  TextPad pad;
+  s.sink.target = &pad;
+  for (int i = 0; i < 200; ++i)  // the pad's first blocks and layouts
+    TapAt(s, i % 2 == 0 ? s.letter : s.backspace);
+  bool lettersOnly = state.range(0) == 1;
+  size_t before = mallinfo2().uordblks;
+  for (auto _ : state) {
+    for (int i = 0; i < kTaps; ++i) {
+      if (lettersOnly)
+        TapAt(s, i % 40 == 39 ? s.enter : s.letter);
+      else
+        TapAt(s, i % 2 == 0 ? s.letter : s.backspace);
+      ValidateRect(s.host.KeyboardWindow(), nullptr);
+    }
+  }
+  size_t after = mallinfo2().uordblks;
+  s.sink.target = nullptr;
+  double taps = double(kTaps) * double(std::max<int64_t>(state.iterations(), 1));
+  double textBytes = double(pad.Text().size()) * sizeof(char16_t);
+  state.counters["heap_growth_bytes_per_tap"] = (double(after) - double(before)) / taps;
+  state.counters["text_bytes_per_tap"] = textBytes / taps;
+}
+BENCHMARK(BM_PadHeapOverTaps)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

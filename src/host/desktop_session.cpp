@@ -125,6 +125,9 @@ std::unique_ptr<AutoShow> StartAutoShow(int option, PanelHost& host) {
 std::unique_ptr<DeliverySink> OpenDeliverySink(const DesktopOptions& options, std::string* error) {
   if (options.withPad)
     return std::make_unique<TextPad>();
+  // XTest on a connection of its own: on Qt's connection the fake keys measured 0.3-1 ms
+  // later at the client (scripts/measure-latency), a cost on every key against about 1 ms once
+  // at start.
   std::unique_ptr<DeliverySink> sink = XTestSink::Open(error);
   if (sink == nullptr)
     *error += " (siphost --pad types into its own text pad)";

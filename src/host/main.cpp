@@ -1,19 +1,16 @@
 // siphost: the input panel host. See README.md for the commands.
-#include <QApplication>
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "contract/module_exports.h"
-#include "host/backend_choice.h"
-#include "host/desktop_session.h"
+#include "host/host_main.h"
 #include "host/install_defaults.h"
 #include "host/module_loader.h"
-#include "host/panel_scale.h"
-#include "host/script_session.h"
 #include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
 
@@ -34,7 +31,11 @@ int Usage() {
   return 2;
 }
 
+void* OpenHostLibrary();
+
 int Registration(const char* module, bool registering) {
+  if (OpenHostLibrary() == nullptr)
+    return 1;
   std::string error;
   HRESULT hr = CallModuleRegistration(module, registering, &error);
   if (FAILED(hr)) {
@@ -66,63 +67,37 @@ int Request(const std::string& request) {
   return 1;
 }
 
-bool ParseScreen(const std::string& text, ScriptOptions* options) {
-  int w = 0, h = 0, m = 0;
-  char extra = 0;
-  int fields = std::sscanf(text.c_str(), "%dx%d+%d%c", &w, &h, &m, &extra);
-  if (fields == 2)
-    m = 0;
-  if ((fields != 2 && fields != 3) || w < 1 || h < 1 || m < 0 || w > 10000 || h > 10000 || m >= h) {
-    return false;
-  }
-  options->screenWidth = w;
-  options->screenHeight = h;
-  options->menuBarHeight = m;
-  return true;
+// Opens the host library, found through this program's library path (the folder of its
+// other libraries); Qt is loaded only here. With it come the platform libraries a module
+// needs, wherever the module itself lies.
+void* OpenHostLibrary() {
+  void* library = dlopen(kSiphostHostLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr)
+    std::cerr << "siphost: cannot load the host: " << dlerror() << '\n';
+  return library;
 }
 
-bool ParseScaleOption(const char* text, int* scale) {
-  int parsed = ParseScale(text);
-  if (parsed < 0) {
-    std::cerr << "siphost: --scale takes a factor from 0.5 to 8 (1.5 or 150%) or auto\n";
-    return false;
-  }
-  *scale = parsed;
-  return true;
-}
-
-int Script(int argc, char** argv, int& argcQt, char** argvQt) {
-  ScriptOptions options;
-  std::string file;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--script" && i + 1 < argc) {
-      file = argv[++i];
-    } else if (a == "--screen" && i + 1 < argc) {
-      if (!ParseScreen(argv[++i], &options)) {
-        std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
-        return 2;
-      }
-    } else if (a == "--scale" && i + 1 < argc) {
-      if (!ParseScaleOption(argv[++i], &options.scale))
-        return 2;
-    } else {
-      return Usage();
-    }
-  }
-  if (file.empty())
-    return Usage();
-  // Scripted sessions never need a display.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argcQt, argvQt);
-  if (file == "-")
-    return RunScript(std::cin, "-", options, std::cout, std::cerr);
-  std::ifstream in(file);
-  if (!in) {
-    std::cerr << "siphost: cannot read " << file << '\n';
+int RunHost(int argc, char** argv) {
+  void* library = OpenHostLibrary();
+  if (library == nullptr)
+    return 1;
+  auto entry = reinterpret_cast<int (*)(int, char**)>(dlsym(library, kSiphostHostEntry));
+  if (entry == nullptr) {
+    std::cerr << "siphost: " << kSiphostHostLibrary << " has no " << kSiphostHostEntry << '\n';
     return 1;
   }
-  return RunScript(in, file, options, std::cout, std::cerr);
+  // The library stays loaded: Qt's clean-up at exit runs code inside it.
+  return entry(argc, argv);
+}
+
+// A second siphost only asks the running one; true when it did.
+bool AskRunningHost(bool optionsOnly) {
+  std::string reply;
+  const char* request = optionsOnly ? "options" : "show";
+  if (platform::SendSipHostRequest(request, &reply) != platform::SipRequestResult::kDone)
+    return false;
+  std::cerr << "siphost: already running; asked it to " << request << '\n';
+  return true;
 }
 
 // An installed siphost that finds no registration registers the module it came with.
@@ -144,9 +119,9 @@ bool HasDisplay() {
 
 }  // namespace
 
+// Everything a client does, and the choice whether to be the host, happens before any Qt
+// library is loaded.
 int main(int argc, char** argv) {
-  int argcQt = 1;
-  char* argvQt[] = {argv[0], nullptr};
   if (argc >= 2) {
     std::string first = argv[1];
     if (first == "--register" || first == "--unregister") {
@@ -162,7 +137,7 @@ int main(int argc, char** argv) {
       return argc == 3 ? Request(std::string("locate ") + argv[2]) : Usage();
     if (first == "--script") {
       RegisterOnFirstStart();
-      return Script(argc, argv, argcQt, argvQt);
+      return RunHost(argc, argv);
     }
     if (first == "--help" || first == "-h") {
       std::cout << kUsage;
@@ -175,51 +150,23 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  DesktopOptions options;
-  std::string backendAsked;
+  bool optionsOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--backend" && i + 1 < argc &&
-        (std::string(argv[i + 1]) == "x11" || std::string(argv[i + 1]) == "wayland")) {
-      backendAsked = argv[++i];
-    } else if (a == "--pad") {
-      options.withPad = true;
-    } else if (a == "--report-first-paint") {
-      options.reportFirstPaint = true;
-    } else if (a == "--auto-show" || a == "--no-auto-show") {
-      options.autoShow = a == "--auto-show" ? 1 : 0;
-    } else if (a == "--options") {
-      options.optionsOnly = true;
-    } else if (a == "--scale" && i + 1 < argc) {
-      if (!ParseScaleOption(argv[++i], &options.scale))
-        return 2;
-    } else {
+    if (a == "--options")
+      optionsOnly = true;
+    else if ((a == "--scale" || a == "--backend") && i + 1 < argc)
+      ++i;  // the host reads the factor and the backend
+    else if (a != "--pad" && a != "--report-first-paint" && a != "--auto-show" &&
+             a != "--no-auto-show")
       return Usage();
-    }
-  }
-  // The text pad and the options dialog alone are windows of their own on whatever
-  // platform Qt picks.
-  if ((!options.withPad && !options.optionsOnly) || !backendAsked.empty()) {
-    Backend backend;
-    std::string error, note;
-    if (!ChooseBackend(backendAsked, &backend, &error, &note)) {
-      std::cerr << "siphost: " << error << '\n';
-      return 1;
-    }
-    if (!note.empty())
-      std::cerr << "siphost: " << note << '\n';
-    options.wayland = backend == Backend::kWayland;
-    // The module's windows live offscreen: the host presents the panel itself.
-    if (options.wayland)
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    else if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr)
-      setenv("QT_QPA_PLATFORM", "xcb", 1);  // under XWayland Qt would pick Wayland itself
   }
   if (!HasDisplay()) {
     std::cerr << "siphost: no display (siphost --script runs a session without one)\n";
     return 1;
   }
+  if (AskRunningHost(optionsOnly))
+    return 0;
   RegisterOnFirstStart();
-  QApplication app(argcQt, argvQt);
-  return RunDesktop(options);
+  return RunHost(argc, argv);
 }

@@ -9,6 +9,9 @@
 TextPad::TextPad() : editor_(std::make_unique<QPlainTextEdit>()) {
   editor_->setWindowTitle(QStringLiteral("Tavorn text pad"));
   editor_->resize(480, 320);
+  // Nothing undoes the pad's edits: every insertion would otherwise stay in the document's
+  // undo stack for the life of the session.
+  editor_->setUndoRedoEnabled(false);
 }
 
 TextPad::~TextPad() = default;

@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/image.h"
 #include "platform/system/resources.h"
+#include "render/pixel_runs.h"
 #include "render/skin.h"
 
 namespace {
@@ -70,6 +71,21 @@ struct SkinImage {
     return true;
   }
 
+  // The built-in pictures come as pixel runs as well: no PNG to decode.
+  bool UsePixelRuns(const unsigned char* runs, size_t size) {
+    int w = 0;
+    int h = 0;
+    HBITMAP bitmap = render::DecodePixelRuns(runs, size, kLargestSide, &w, &h);
+    if (bitmap == nullptr) {
+      return false;
+    }
+    previous = SelectObject(memoryDc, bitmap);
+    decoded = bitmap;
+    width = w;
+    height = h;
+    return true;
+  }
+
   bool DecodeFile(const char16_t* path) {
     if (decoded != nullptr && fileName.HasBuffer() && fileName.Equals(path)) {
       return true;
@@ -102,6 +118,13 @@ struct SkinImage {
       return false;
     }
     size_t size = 0;
+    const unsigned char* runs = FindResourceData(module, id, u"PIXELS", &size);
+    if (runs != nullptr && UsePixelRuns(runs, size)) {
+      fileName = WString();
+      resourceModule = module;
+      resourceId = id;
+      return true;
+    }
     const unsigned char* data = FindResourceData(module, id, u"PNG", &size);
     if (data == nullptr) {
       return false;

@@ -1,0 +1,161 @@
+// The host side of siphost: the Qt application for a desktop or a scripted session.
+#include "host/host_main.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "host/backend_choice.h"
+#include "host/desktop_session.h"
+#include "host/panel_scale.h"
+#include "host/script_session.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--scale F]\n"
+    "               [--backend x11|wayland] [--options]\n"
+    "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]] [--scale F]\n";
+
+int Usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+bool ParseScreen(const std::string& text, ScriptOptions* options) {
+  int w = 0, h = 0, m = 0;
+  char extra = 0;
+  int fields = std::sscanf(text.c_str(), "%dx%d+%d%c", &w, &h, &m, &extra);
+  if (fields == 2)
+    m = 0;
+  if ((fields != 2 && fields != 3) || w < 1 || h < 1 || m < 0 || w > 10000 || h > 10000 || m >= h) {
+    return false;
+  }
+  options->screenWidth = w;
+  options->screenHeight = h;
+  options->menuBarHeight = m;
+  return true;
+}
+
+bool ParseScaleOption(const char* text, int* scale) {
+  int parsed = ParseScale(text);
+  if (parsed < 0) {
+    std::cerr << "siphost: --scale takes a factor from 0.5 to 8 (1.5 or 150%) or auto\n";
+    return false;
+  }
+  *scale = parsed;
+  return true;
+}
+
+int Script(int argc, char** argv, int& argcQt, char** argvQt) {
+  ScriptOptions options;
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--script" && i + 1 < argc) {
+      file = argv[++i];
+    } else if (a == "--screen" && i + 1 < argc) {
+      if (!ParseScreen(argv[++i], &options)) {
+        std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
+        return 2;
+      }
+    } else if (a == "--scale" && i + 1 < argc) {
+      if (!ParseScaleOption(argv[++i], &options.scale))
+        return 2;
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty())
+    return Usage();
+  // Scripted sessions never need a display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argcQt, argvQt);
+  if (file == "-")
+    return RunScript(std::cin, "-", options, std::cout, std::cerr);
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << "siphost: cannot read " << file << '\n';
+    return 1;
+  }
+  return RunScript(in, file, options, std::cout, std::cerr);
+}
+
+// siphost is the input method of its own panel: Qt's input-context plugins (and the session
+// bus connection some make) are not loaded. The setting applies while the application object
+// is made; programs siphost starts later see the user's own.
+std::unique_ptr<QApplication> MakeDesktopApplication(int& argc, char** argv) {
+  const char* previous = std::getenv("QT_IM_MODULE");
+  std::string saved = previous != nullptr ? previous : "";
+  setenv("QT_IM_MODULE", "none", 1);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  if (previous != nullptr)
+    setenv("QT_IM_MODULE", saved.c_str(), 1);
+  else
+    unsetenv("QT_IM_MODULE");
+  return app;
+}
+
+// Chooses X11 or Wayland (`asked` from --backend, or empty) and the Qt platform for it;
+// false after telling why neither can serve.
+bool ChooseDisplaySystem(const std::string& asked, DesktopOptions* options) {
+  // The text pad and the options dialog alone are windows of their own on whatever
+  // platform Qt picks.
+  if ((options->withPad || options->optionsOnly) && asked.empty())
+    return true;
+  Backend backend;
+  std::string error, note;
+  if (!ChooseBackend(asked, &backend, &error, &note)) {
+    std::cerr << "siphost: " << error << '\n';
+    return false;
+  }
+  if (!note.empty())
+    std::cerr << "siphost: " << note << '\n';
+  options->wayland = backend == Backend::kWayland;
+  // The module's windows live offscreen there: the host presents the panel itself.
+  if (options->wayland)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  else if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr)
+    setenv("QT_QPA_PLATFORM", "xcb", 1);  // under XWayland Qt would pick Wayland itself
+  return true;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(int argc,
+                                                                               char** argv) {
+  int argcQt = 1;
+  char* argvQt[] = {argv[0], nullptr};
+  if (argc >= 2 && std::string(argv[1]) == "--script")
+    return Script(argc, argv, argcQt, argvQt);
+  DesktopOptions options;
+  std::string backendAsked;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--backend" && i + 1 < argc &&
+        (std::string(argv[i + 1]) == "x11" || std::string(argv[i + 1]) == "wayland")) {
+      backendAsked = argv[++i];
+    } else if (a == "--pad") {
+      options.withPad = true;
+    } else if (a == "--report-first-paint") {
+      options.reportFirstPaint = true;
+    } else if (a == "--auto-show" || a == "--no-auto-show") {
+      options.autoShow = a == "--auto-show" ? 1 : 0;
+    } else if (a == "--options") {
+      options.optionsOnly = true;
+    } else if (a == "--scale" && i + 1 < argc) {
+      if (!ParseScaleOption(argv[++i], &options.scale))
+        return 2;
+    } else {
+      return Usage();
+    }
+  }
+  if (!ChooseDisplaySystem(backendAsked, &options))
+    return 1;
+  std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
+  return RunDesktop(options);
+}
