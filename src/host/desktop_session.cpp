@@ -29,6 +29,7 @@
 #include "host/text_pad.h"
 #include "host/theme_sound.h"
 #include "host/tray_watcher.h"
+#include "host/wayland/wayland_host.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
 #include "platform/control/sip.h"
@@ -168,7 +169,11 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
     case Takeover::kFailed:
       return StartResult::kFailed;
   }
-  sink_ = OpenDeliverySink(options_, error);
+  if (options_.wayland && (wayland_ = WaylandHost::Open(error)) == nullptr) {
+    Stop();
+    return StartResult::kFailed;
+  }
+  sink_ = wayland_ != nullptr ? wayland_->OpenSink(error) : OpenDeliverySink(options_, error);
   if (sink_ == nullptr) {
     Stop();
     return StartResult::kFailed;
@@ -179,6 +184,11 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
   if (!host_->Start(CurrentClassId(), error)) {
     Stop();
     return StartResult::kFailed;
+  }
+  if (wayland_ != nullptr) {
+    // There the first frame is the one the compositor got, not the offscreen paint.
+    wayland_->OnFirstFrame([this] { FirstFrameShown(); });
+    wayland_->Follow(host_.get());
   }
   return StartResult::kStarted;
 }
@@ -191,7 +201,10 @@ void DesktopSession::Run() {
   DockPanel();
   sink_->Show();
   host_->Show();
-  autoShow_ = StartAutoShow(options_.autoShow, *host_);
+  if (wayland_ != nullptr && wayland_->HasTextInput())
+    wayland_->SetAutoShow(AutoShowWanted(options_.autoShow));  // the compositor tells
+  else
+    autoShow_ = StartAutoShow(options_.autoShow, *host_);
   ListenForRequests();
   // The tray may need the session bus, which can take long to reach: it comes once the
   // keyboard is on screen, or once a tray starts.
@@ -210,6 +223,8 @@ void DesktopSession::Run() {
 }
 
 void DesktopSession::Stop() {
+  if (wayland_ != nullptr)
+    wayland_->Follow(nullptr);
   afterFirstPaint_ = nullptr;
   autoShow_.reset();
   control_.reset();
@@ -221,6 +236,7 @@ void DesktopSession::Stop() {
   installed_.reset();
   host_.reset();
   sink_.reset();
+  wayland_.reset();
   if (listenFd_ >= 0) {
     platform::CloseSipHostSocket(listenFd_);
     listenFd_ = -1;
@@ -319,6 +335,10 @@ std::optional<bool> DesktopSession::SelectInputMethod(const GUID& clsid) {
   return host_->AnswerSelectRequest(clsid);
 }
 
+std::optional<platform::ScreenSize> DesktopSession::Screen() {
+  return wayland_ != nullptr ? wayland_->Screen() : std::nullopt;
+}
+
 bool DesktopSession::Reboot() {
   return sink_->SecureAttention();
 }
@@ -328,7 +348,13 @@ void DesktopSession::KeySound() {
 }
 
 void DesktopSession::WindowPainted(HWND hwnd) {
-  if (firstPaintSeen_ || hwnd != host_->KeyboardWindow())
+  if (firstPaintSeen_ || hwnd != host_->KeyboardWindow() || wayland_ != nullptr)
+    return;
+  FirstFrameShown();
+}
+
+void DesktopSession::FirstFrameShown() {
+  if (firstPaintSeen_)
     return;
   firstPaintSeen_ = true;
   QTimer::singleShot(0, [this] { StartDeferredWork(); });

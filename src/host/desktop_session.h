@@ -15,6 +15,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class TrayWatch;
+class WaylandHost;
 
 struct DesktopOptions {
   bool withPad = false;
@@ -22,6 +23,7 @@ struct DesktopOptions {
   bool optionsOnly = false;       // show the options dialog, then end
   int autoShow = -1;  // panel shown for focused text fields: 1 on, 0 off, -1 the AutoShow setting
   int scale = -1;     // hundredths from --scale; -1: the Scale setting
+  bool wayland = false;  // the panel and typing through the Wayland compositor
 };
 
 // The sink that the options ask for: the text pad, else XTest into the focused X11 window.
@@ -75,17 +77,20 @@ class DesktopSession final : public platform::HostServices {
   bool Reboot() override;
   void KeySound() override;
   void WindowPainted(HWND hwnd) override;
+  std::optional<platform::ScreenSize> Screen() override;
 
  private:
   void DockPanel();
   void ListenForRequests();
   void StartTray();
   void StartDeferredWork();
+  void FirstFrameShown();
   void ReportFirstPaint();
   std::string LocateKeyOnScreen(const std::string& idText);
 
   DesktopOptions options_;
   int listenFd_ = -1;
+  std::unique_ptr<WaylandHost> wayland_;
   std::unique_ptr<DeliverySink> sink_;
   std::unique_ptr<PanelHost> host_;
   std::unique_ptr<platform::HostServicesScope> installed_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/backend_choice.h"
 #include "host/desktop_session.h"
 #include "host/panel_scale.h"
 #include "host/script_session.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--scale F]\n"
-    "               [--options]\n"
+    "               [--backend x11|wayland] [--options]\n"
     "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]] [--scale F]\n";
 
 int Usage() {
@@ -99,6 +100,30 @@ std::unique_ptr<QApplication> MakeDesktopApplication(int& argc, char** argv) {
   return app;
 }
 
+// Chooses X11 or Wayland (`asked` from --backend, or empty) and the Qt platform for it;
+// false after telling why neither can serve.
+bool ChooseDisplaySystem(const std::string& asked, DesktopOptions* options) {
+  // The text pad and the options dialog alone are windows of their own on whatever
+  // platform Qt picks.
+  if ((options->withPad || options->optionsOnly) && asked.empty())
+    return true;
+  Backend backend;
+  std::string error, note;
+  if (!ChooseBackend(asked, &backend, &error, &note)) {
+    std::cerr << "siphost: " << error << '\n';
+    return false;
+  }
+  if (!note.empty())
+    std::cerr << "siphost: " << note << '\n';
+  options->wayland = backend == Backend::kWayland;
+  // The module's windows live offscreen there: the host presents the panel itself.
+  if (options->wayland)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  else if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr)
+    setenv("QT_QPA_PLATFORM", "xcb", 1);  // under XWayland Qt would pick Wayland itself
+  return true;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(int argc,
@@ -108,9 +133,13 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   if (argc >= 2 && std::string(argv[1]) == "--script")
     return Script(argc, argv, argcQt, argvQt);
   DesktopOptions options;
+  std::string backendAsked;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--pad") {
+    if (a == "--backend" && i + 1 < argc &&
+        (std::string(argv[i + 1]) == "x11" || std::string(argv[i + 1]) == "wayland")) {
+      backendAsked = argv[++i];
+    } else if (a == "--pad") {
       options.withPad = true;
     } else if (a == "--report-first-paint") {
       options.reportFirstPaint = true;
@@ -125,6 +154,8 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
       return Usage();
     }
   }
+  if (!ChooseDisplaySystem(backendAsked, &options))
+    return 1;
   std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
   return RunDesktop(options);
 }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: siphost [--pad] [--auto-show | --no-auto-show] [--report-first-paint] [--scale F]\n"
+    "               [--backend x11|wayland]\n"
     "       siphost --toggle | --options | --locate KEY-ID | --quit\n"
     "       siphost --register MODULE | --unregister MODULE\n"
     "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]] [--scale F]\n"
@@ -154,8 +155,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--options")
       optionsOnly = true;
-    else if (a == "--scale" && i + 1 < argc)
-      ++i;  // the host reads the factor
+    else if ((a == "--scale" || a == "--backend") && i + 1 < argc)
+      ++i;  // the host reads the factor and the backend
     else if (a != "--pad" && a != "--report-first-paint" && a != "--auto-show" &&
              a != "--no-auto-show")
       return Usage();

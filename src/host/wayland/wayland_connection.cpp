@@ -1,0 +1,205 @@
+// Connecting to the compositor and binding its globals.
+#include "host/wayland/wayland_connection.h"
+
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "input-method-unstable-v2-client-protocol.h"
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+namespace {
+
+void OnSeatCapabilities(void* data, wl_seat*, uint32_t capabilities) {
+  auto* globals = static_cast<WaylandGlobals*>(data);
+  globals->seatCapabilities = capabilities;
+  if (globals->seatCapabilitiesChanged)
+    globals->seatCapabilitiesChanged(capabilities);
+}
+void OnSeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
+
+void OnOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                      const char*, int32_t) {}
+void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+  if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
+    return;
+  auto* globals = static_cast<WaylandGlobals*>(data);
+  globals->outputWidth = width;
+  globals->outputHeight = height;
+}
+void OnOutputDone(void*, wl_output*) {}
+void OnOutputScale(void*, wl_output*, int32_t) {}
+void OnOutputText(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
+                                            OnOutputScale,    OnOutputText, OnOutputText};
+
+template <typename T>
+T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
+        uint32_t wanted) {
+  return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+}  // namespace
+
+WaylandConnection* WaylandConnection::Open(std::string* error) {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    *error = "cannot connect to the Wayland compositor";
+    return nullptr;
+  }
+  auto* connection = new WaylandConnection(display);
+  // Globals first, then the events of the objects bound for them (seat, output).
+  if (!connection->Roundtrip() || !connection->Roundtrip()) {
+    delete connection;
+    *error = "the Wayland compositor does not answer";
+    return nullptr;
+  }
+  return connection;
+}
+
+WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
+  static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &listener, this);
+}
+
+WaylandConnection::~WaylandConnection() {
+  if (globals_.inputMethod != nullptr)
+    zwp_input_method_manager_v2_destroy(globals_.inputMethod);
+  if (globals_.virtualKeyboard != nullptr)
+    zwp_virtual_keyboard_manager_v1_destroy(globals_.virtualKeyboard);
+  if (globals_.layerShell != nullptr)
+    zwlr_layer_shell_v1_destroy(globals_.layerShell);
+  if (globals_.output != nullptr)
+    wl_output_destroy(globals_.output);
+  if (globals_.seat != nullptr)
+    wl_seat_destroy(globals_.seat);
+  if (globals_.shm != nullptr)
+    wl_shm_destroy(globals_.shm);
+  if (globals_.compositor != nullptr)
+    wl_compositor_destroy(globals_.compositor);
+  wl_registry_destroy(registry_);
+  wl_display_flush(display_);
+  wl_display_disconnect(display_);
+}
+
+void WaylandConnection::OnGlobal(void* data, wl_registry* registry, uint32_t name,
+                                 const char* interface, uint32_t version) {
+  WaylandGlobals& g = static_cast<WaylandConnection*>(data)->globals_;
+  if (std::strcmp(interface, wl_compositor_interface.name) == 0 && g.compositor == nullptr) {
+    g.compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+  } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && g.shm == nullptr) {
+    g.shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+  } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && g.seat == nullptr) {
+    g.seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
+    wl_seat_add_listener(g.seat, &kSeatListener, &g);
+  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && g.output == nullptr) {
+    g.output = Bind<wl_output>(registry, name, &wl_output_interface, version, 2);
+    wl_output_add_listener(g.output, &kOutputListener, &g);
+  } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+    g.layerShell =
+        Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
+    g.virtualKeyboard = Bind<zwp_virtual_keyboard_manager_v1>(
+        registry, name, &zwp_virtual_keyboard_manager_v1_interface, version, 1);
+  } else if (std::strcmp(interface, zwp_input_method_manager_v2_interface.name) == 0) {
+    g.inputMethod = Bind<zwp_input_method_manager_v2>(
+        registry, name, &zwp_input_method_manager_v2_interface, version, 1);
+  }
+}
+
+void WaylandConnection::OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+std::string WaylandConnection::MissingProtocols() const {
+  std::string missing;
+  auto add = [&missing](const char* what) {
+    if (!missing.empty())
+      missing += ", ";
+    missing += what;
+  };
+  if (globals_.layerShell == nullptr)
+    add("zwlr_layer_shell_v1 (to dock the panel)");
+  if (globals_.virtualKeyboard == nullptr)
+    add("zwp_virtual_keyboard_v1 (to type)");
+  if (globals_.compositor == nullptr || globals_.shm == nullptr)
+    add("wl_compositor and wl_shm (to show the panel)");
+  if (globals_.seat == nullptr)
+    add("wl_seat (for input)");
+  return missing;
+}
+
+int WaylandConnection::Fd() const {
+  return wl_display_get_fd(display_);
+}
+
+bool WaylandConnection::DispatchPending() {
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0)
+      return false;
+  }
+  pollfd pfd{Fd(), POLLIN, 0};
+  if (poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0) {
+    if (wl_display_read_events(display_) < 0)
+      return false;
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  return wl_display_dispatch_pending(display_) >= 0 && Flush();
+}
+
+bool WaylandConnection::Flush() {
+  return wl_display_flush(display_) >= 0 || errno == EAGAIN;
+}
+
+namespace {
+void OnSyncDone(void* data, wl_callback*, uint32_t) {
+  *static_cast<bool*>(data) = true;
+}
+const wl_callback_listener kSyncListener = {OnSyncDone};
+}  // namespace
+
+bool WaylandConnection::Roundtrip(int timeoutMs) {
+  bool done = false;
+  wl_callback* callback = wl_display_sync(display_);
+  wl_callback_add_listener(callback, &kSyncListener, &done);
+  bool alive = true;
+  for (int waited = 0; !done && alive && waited < timeoutMs;) {
+    alive = Flush();
+    while (alive && wl_display_prepare_read(display_) != 0)
+      alive = wl_display_dispatch_pending(display_) >= 0;
+    if (!alive || done) {
+      if (alive)
+        wl_display_cancel_read(display_);
+      break;
+    }
+    constexpr int kStepMs = 50;
+    pollfd pfd{Fd(), POLLIN, 0};
+    if (poll(&pfd, 1, kStepMs) > 0) {
+      alive = wl_display_read_events(display_) >= 0;
+    } else {
+      wl_display_cancel_read(display_);
+      waited += kStepMs;
+    }
+    alive = alive && wl_display_dispatch_pending(display_) >= 0;
+  }
+  // Gone before it returns, so a late answer never reaches `done`.
+  wl_callback_destroy(callback);
+  return done;
+}
+
+bool WaylandUsable(std::string* why) {
+  WaylandConnection* connection = WaylandConnection::Open(why);
+  if (connection == nullptr)
+    return false;
+  std::string missing = connection->MissingProtocols();
+  delete connection;
+  if (missing.empty())
+    return true;
+  *why = "the Wayland compositor offers no " + missing;
+  return false;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The connection to the Wayland compositor and the globals the host uses from it.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct wl_compositor;
+struct wl_display;
+struct wl_output;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct zwlr_layer_shell_v1;
+struct zwp_input_method_manager_v2;
+struct zwp_virtual_keyboard_manager_v1;
+
+struct WaylandGlobals {
+  wl_compositor* compositor = nullptr;
+  wl_shm* shm = nullptr;
+  wl_seat* seat = nullptr;
+  uint32_t seatCapabilities = 0;
+  std::function<void(uint32_t)> seatCapabilitiesChanged;  // pointer or touch came or went
+  wl_output* output = nullptr;
+  int outputWidth = 0;  // of the first output's current mode, in pixels
+  int outputHeight = 0;
+  zwlr_layer_shell_v1* layerShell = nullptr;
+  zwp_virtual_keyboard_manager_v1* virtualKeyboard = nullptr;
+  zwp_input_method_manager_v2* inputMethod = nullptr;
+};
+
+class WaylandConnection {
+ public:
+  // Connects to $WAYLAND_DISPLAY and reads the globals; nullptr with *error when no
+  // compositor answers.
+  static WaylandConnection* Open(std::string* error);
+  ~WaylandConnection();
+  WaylandConnection(const WaylandConnection&) = delete;
+  WaylandConnection& operator=(const WaylandConnection&) = delete;
+
+  // Empty when the compositor offers what the panel and typing need, else which protocols
+  // it lacks.
+  std::string MissingProtocols() const;
+
+  wl_display* Display() const { return display_; }
+  const WaylandGlobals& Globals() const { return globals_; }
+  WaylandGlobals& Globals() { return globals_; }
+  // The file descriptor to watch for events.
+  int Fd() const;
+  // Reads and dispatches what has arrived without blocking; false once the connection broke.
+  bool DispatchPending();
+  // Sends what is queued; false once the connection broke.
+  bool Flush();
+  // Waits (at most timeoutMs in all) until the compositor has handled every request sent.
+  bool Roundtrip(int timeoutMs = 2000);
+
+ private:
+  explicit WaylandConnection(wl_display* display);
+  static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t version);
+  static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+
+  wl_display* display_;
+  wl_registry* registry_ = nullptr;
+  WaylandGlobals globals_;
+};
+
+// Whether a compositor at $WAYLAND_DISPLAY answers and offers what the host needs; when it
+// does not, *why says so.
+bool WaylandUsable(std::string* why);

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# siphost as a Wayland input panel under a real compositor: sway headless (pixman renderer,
+# no input devices) in a private runtime folder, run as an unprivileged user (sway refuses
+# root). A Wayland client holds the keyboard focus and prints the keys it receives; taps
+# reach the panel through a virtual pointer at the points `siphost --locate` gives.
+#   wayland_session_test.sh BIN_DIR
+# Exit 0: passed; 77: skipped (the reason on standard output); else failed.
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; dump; exit 1; }
+command -v sway >/dev/null || skip "sway is not installed (scripts/setup installs it)"
+
+user=$(id -un)
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  user=tavorn-wltest
+  if ! id "$user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
+      skip "cannot create the unprivileged user $user that sway needs (it refuses root)"
+  fi
+  command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
+  as_user=(runuser -u "$user" --)
+fi
+
+work=$(mktemp -d /tmp/tavorn-wayland-XXXXXX)
+chmod 755 "$work"
+mkdir -p "$work/runtime" "$work/home"
+chmod 700 "$work/runtime"
+chown "$user" "$work/runtime" "$work/home"
+pids=()
+# Each started program ends with the test, by its process id: under runuser, the program
+# runuser started (runuser passes no signal on, and ends once its program has), then
+# runuser itself if it is still there.
+stop_all() {
+  local p
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[i]}
+    kill $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
+  done
+  for ((i = 0; i < 20; i++)); do
+    local alive=0
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ $alive -eq 0 ] && break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do
+    kill -9 $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+}
+cleanup() {
+  stop_all
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+dump() {
+  for f in "$work"/*.log "$work"/*.out; do
+    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
+  done
+}
+
+cat >"$work/sway.config" <<'CONFIG'
+xwayland disable
+default_border none
+output HEADLESS-1 resolution 800x600
+CONFIG
+
+# Runs a command as the user in the session's environment.
+run() {
+  "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
+    XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_DATA_HOME="$work/home/.local/share" WAYLAND_DISPLAY=wayland-tavorn \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@"
+}
+# Waits (in tenths of a second, bounded) until the command succeeds.
+wait_for() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+run sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+# sway names its socket wayland-N; a link under the fixed name keeps the rest simple.
+found_socket() {
+  local s
+  s=$(ls "$work/runtime" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -1)
+  [ -n "$s" ] && ln -sf "$work/runtime/$s" "$work/runtime/wayland-tavorn"
+}
+wait_for 100 found_socket || skip "sway headless did not start here (see its log): $(tail -n 3 "$work/sway.log" | tr '\n' ' ')"
+
+run "$bin/siphost" --register "$bin/libtavorn.so" >"$work/register.log" 2>&1 ||
+  fail "cannot register the module"
+
+# German first, French second: their dead keys below.
+run "$bin/tavorn-reg" set 'HKLM\SOFTWARE\TAVORN' LangPrimary German >/dev/null &&
+  run "$bin/tavorn-reg" set 'HKLM\SOFTWARE\TAVORN' LangSecondary French >/dev/null ||
+  fail "cannot choose the German and French maps"
+
+start_host() {
+  run "$bin/siphost" >>"$work/siphost.out" 2>>"$work/siphost.log" &
+  host_pid=$!
+  pids+=($host_pid)
+  wait_for 150 run "$bin/siphost" --locate 0x41 >/dev/null 2>&1 || fail "siphost did not start"
+}
+host_gone() { ! kill -0 "$host_pid" 2>/dev/null; }
+start_host
+
+client_out="$work/client.out"
+start_client() {
+  run "$bin/wl_key_client" --seconds 120 >"$client_out" 2>"$work/client.log" &
+  client_pid=$!
+  pids+=($client_pid)
+  wait_for 100 grep -q READY "$client_out" || fail "the client never got the keyboard focus"
+}
+start_client
+client_height() { grep -a '^SIZE' "$client_out" | tail -1 | cut -d' ' -f3; }
+
+# The tap tool reads "tap X Y" lines from a fifo for the whole test.
+mkfifo "$work/taps"
+run "$bin/wl_tap" <"$work/taps" >"$work/tap.out" 2>"$work/tap.log" &
+pids+=($!)
+exec 3>"$work/taps"
+wait_for 50 grep -qs READY "$work/tap.out" || fail "the tap tool found no virtual pointer"
+taps=0
+tapped_at_least() { [ "$(grep -cs tapped "$work/tap.out")" -ge "$1" ]; }
+tap() {
+  local at
+  at=$(run "$bin/siphost" --locate "$1") || fail "no key $1 on the panel"
+  echo "tap $at" >&3
+  taps=$((taps + 1))
+  wait_for 50 tapped_at_least "$taps" || fail "tap $1 not done"
+  sleep 0.05
+}
+keys() { grep -a '^KEY' "$client_out"; }
+mark=0
+keys_at_least() { [ "$(keys | wc -l)" -ge $((mark + $1)) ]; }
+expect_keys() {  # expect_keys COUNT EXPECTED-LINES
+  wait_for 50 keys_at_least "$1"
+  local got
+  got=$(keys | tail -n +$((mark + 1)))
+  [ "$got" = "$2" ] || fail "$(printf 'expected:\n%s\ngot:\n%s' "$2" "$got")"
+}
+# Later expectations look only at the keys after this point.
+reset_keys() { mark=$(keys | wc -l); }
+
+# The panel docks with its exclusive zone: hidden, the client's window grows by its height;
+# shown again, it shrinks back.
+shown_height=$(client_height)
+run "$bin/siphost" --toggle >/dev/null || fail "cannot hide the panel"
+height_is_not() { [ "$(client_height)" != "$1" ]; }
+height_is() { [ "$(client_height)" = "$1" ]; }
+wait_for 50 height_is_not "$shown_height" || fail "the client's window never grew"
+full_height=$(client_height)
+run "$bin/siphost" --toggle >/dev/null || fail "cannot show the panel"
+wait_for 50 height_is "$shown_height" || fail "the client's window never shrank"
+panel_height=$((full_height - shown_height))
+echo "panel: ${panel_height}px exclusive zone; client window ${full_height} -> ${shown_height}"
+[ "$panel_height" -gt 20 ] || fail "exclusive zone of ${panel_height}px"
+# sway's own view: the client's window is above the panel's zone.
+sway_socket=$(ls "$work/runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+run env SWAYSOCK="$sway_socket" swaymsg -t get_tree >"$work/tree.out" 2>&1 ||
+  fail "swaymsg cannot read the tree"
+grep -q "\"height\": $shown_height" "$work/tree.out" ||
+  fail "sway's tree shows no window ${shown_height}px high"
+
+# "Hello, World!" and Enter.
+for k in 0x10 0x48 0x45 0x4C 0x4C 0x4F 0xBC 0x20 0x10 0x57 0x4F 0x52 0x4C 0x44 0x10 0x31 0x0D; do
+  tap $k
+done
+expect_keys 17 'KEY Shift_L - ""
+KEY H Shift "H"
+KEY e - "e"
+KEY l - "l"
+KEY l - "l"
+KEY o - "o"
+KEY comma - ","
+KEY space - " "
+KEY Shift_L - ""
+KEY W Shift "W"
+KEY o - "o"
+KEY r - "r"
+KEY l - "l"
+KEY d - "d"
+KEY Shift_L - ""
+KEY exclam Shift "!"
+KEY Return - "\x0D"'
+echo "ok: Hello, World! and Enter"
+
+# Ctrl then A: Ctrl+a.
+reset_keys
+tap 0x11
+tap 0x41
+expect_keys 2 'KEY Control_L - ""
+KEY a Control "\x01"'
+echo "ok: Ctrl+A as Ctrl+a"
+
+# Alt then F: Alt+f, and later taps still plain.
+reset_keys
+tap 0x12
+tap 0x46
+tap 0x47
+expect_keys 3 'KEY Alt_L - ""
+KEY f Mod1 "f"
+KEY g - "g"'
+echo "ok: Alt+f, then plain keys"
+
+# Dead keys: German acute then e gives "é" (a keysym the keymap gains before the key);
+# after the layout switch key, French circumflex then e gives "ê".
+reset_keys
+for k in 0xBB 0x45 0x103 0xDB 0x45; do tap $k; done
+expect_keys 2 'KEY eacute - "é"
+KEY ecircumflex - "ê"'
+echo "ok: é and ê through the dead keys of the German and French maps"
+
+# A text input (text-input-v3): enabling it shows the hidden panel, plain text arrives as
+# committed strings, chords still as keys, and disabling it hides the panel again.
+kill "$client_pid"
+mkfifo "$work/text-commands"
+client_out="$work/text-client.out"
+run "$bin/wl_key_client" --seconds 120 --text-input <"$work/text-commands" \
+  >"$client_out" 2>"$work/client.log" &
+client_pid=$!
+pids+=($client_pid)
+exec 4>"$work/text-commands"
+wait_for 100 grep -qa READY "$client_out" || fail "the text-input client never got the focus"
+mark=0
+wait_for 50 height_is "$shown_height" || fail "the text-input client is not above the panel"
+run "$bin/siphost" --toggle >/dev/null || fail "cannot hide the panel"
+wait_for 50 height_is "$full_height" || fail "the panel did not hide"
+echo enable >&4
+wait_for 50 height_is "$shown_height" || fail "enabling the text input did not show the panel"
+tap 0x10
+tap 0x48
+tap 0x49
+commits() { grep -a '^COMMIT' "$client_out"; }
+commits_at_least() { [ "$(commits | wc -l)" -ge "$1" ]; }
+wait_for 50 commits_at_least 2
+[ "$(commits)" = 'COMMIT "H"
+COMMIT "i"' ] || fail "committed: $(commits)"
+tap 0x103  # back to the German map
+tap 0x11
+tap 0x41
+expect_keys 2 'KEY Control_L - ""
+KEY a Control "\x01"'
+echo disable >&4
+wait_for 50 height_is "$full_height" || fail "disabling the text input did not hide the panel"
+echo "ok: text input shows the panel, text arrives committed, disabling hides it"
+
+echo "PASS"
