@@ -180,6 +180,8 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
   }
   host_ = std::make_unique<PanelHost>(sink_.get(), nullptr);
   host_->SetScaleOverride(options_.scale);
+  if (wayland_ != nullptr)
+    host_->SetScreenSource([wayland = wayland_.get()] { return wayland->Dock(); });
   installed_ = std::make_unique<platform::HostServicesScope>(*this);
   if (!host_->Start(CurrentClassId(), error)) {
     Stop();

@@ -63,21 +63,19 @@ int Width(const RECT& r) {
 }
 
 DockScreen PrimaryScreen() {
-  DockScreen screen;
-  screen.widthPixels = GetSystemMetrics(SM_CXSCREEN);
-  screen.heightPixels = GetSystemMetrics(SM_CYSCREEN);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
   // The density comes from the screen Qt reports (X11: the RandR output's size in mm); a
   // screen without a size, and the offscreen platform's invented one, give none.
   QScreen* qt = QGuiApplication::primaryScreen();
   if (qt == nullptr || QGuiApplication::platformName() == QLatin1String("offscreen"))
-    return screen;
+    return MeasuredScreen(width, height, 0, 0);
   const QSizeF mm = qt->physicalSize();
   const QSize pixels = qt->geometry().size();
-  if (mm.width() > 1 && mm.height() > 1 && pixels.width() > 0 && pixels.height() > 0) {
-    screen.widthMm = screen.widthPixels * mm.width() / pixels.width();
-    screen.heightMm = screen.heightPixels * mm.height() / pixels.height();
-  }
-  return screen;
+  if (pixels.width() <= 0 || pixels.height() <= 0)
+    return MeasuredScreen(width, height, 0, 0);
+  return MeasuredScreen(width, height, width * mm.width() / pixels.width(),
+                        height * mm.height() / pixels.height());
 }
 
 // The Scale setting as the options dialog stores it; automatic when it is missing.

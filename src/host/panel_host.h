@@ -2,6 +2,7 @@
 // The input panel host: owns the panel window, drives the current input method through
 // IInputMethod as the handheld's panel host does, and turns the four IIMCallback calls
 // into input for the focused application through a delivery sink.
+#include <functional>
 #include <string>
 
 #include "contract/sip_interface.h"
@@ -49,8 +50,8 @@ class PanelHost final : public IIMCallback {
   void SetScaleOverride(int hundredths);
   // The screen the automatic scale is chosen for; by default the primary screen as Qt
   // reports it.
-  using ScreenSource = DockScreen (*)();
-  void SetScreenSource(ScreenSource source) { screenSource_ = source; }
+  using ScreenSource = std::function<DockScreen()>;
+  void SetScreenSource(ScreenSource source) { screenSource_ = std::move(source); }
   int Scale() const { return scale_; }
   HWND KeyboardWindow() const;
   IInputMethod* Method() const { return loaded_.method; }
@@ -84,7 +85,7 @@ class PanelHost final : public IIMCallback {
   ULONG refCount_ = 1;
   int scaleOverride_ = -1;
   int scale_ = 100;
-  ScreenSource screenSource_ = nullptr;
+  ScreenSource screenSource_;
   // The input method's rectangle in keyboard pixels, as GetInfo and SetImInfo gave it.
   RECT sipUnits_{};
 };

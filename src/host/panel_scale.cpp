@@ -5,6 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 
+DockScreen MeasuredScreen(int widthPixels, int heightPixels, double widthMm, double heightMm) {
+  DockScreen screen{widthPixels, heightPixels, 0, 0};
+  if (widthPixels > 0 && heightPixels > 0 && widthMm > 1 && heightMm > 1) {
+    screen.widthMm = widthMm;
+    screen.heightMm = heightMm;
+  }
+  return screen;
+}
+
 int AutomaticScale(const DockScreen& screen, int panelWidth, int keyHeight) {
   if (screen.widthPixels <= 0 || panelWidth <= 0) {
     return 100;

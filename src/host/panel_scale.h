@@ -19,6 +19,10 @@ struct DockScreen {
   double heightMm = 0;
 };
 
+// A screen of `widthPixels` × `heightPixels` whose physical size is `widthMm` × `heightMm`
+// as the display system reports it; a size of a millimetre or less (unknown) is none.
+DockScreen MeasuredScreen(int widthPixels, int heightPixels, double widthMm, double heightMm);
+
 // The scale at which a panel `panelWidth` keyboard pixels wide spans the screen, lowered
 // so that a key `keyHeight` keyboard pixels tall is at most kTallestKeyMm, and raised
 // towards kShortestKeyMm as far as the screen's width allows, where the screen reports its

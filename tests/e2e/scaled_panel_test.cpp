@@ -208,6 +208,19 @@ TEST(PanelScale, AutomaticScaleKeepsKeysBetween6And12Millimetres) {
     EXPECT_EQ(AutomaticScale(c.screen, 480, 32), c.expected) << c.screen.widthPixels;
 }
 
+TEST(PanelScale, MeasuredScreenKeepsOnlyAReportedPhysicalSize) {
+  // What an output reports (X11: RandR; Wayland: wl_output geometry and mode) as the screen.
+  const DockScreen desktop = MeasuredScreen(1920, 1080, 527, 296);
+  EXPECT_EQ(desktop.widthMm, 527);
+  EXPECT_EQ(AutomaticScale(desktop, 480, 32), 136);
+  // Unknown sizes (0 × 0 from headless or virtual outputs, a 1 mm placeholder) give none.
+  for (double mm : {0.0, 1.0, -5.0}) {
+    const DockScreen unknown = MeasuredScreen(1920, 1080, mm, mm);
+    EXPECT_EQ(unknown.widthMm, 0) << mm;
+    EXPECT_EQ(AutomaticScale(unknown, 480, 32), 400) << mm;
+  }
+}
+
 TEST(PanelScale, ParsesFactorsPercentagesAndAuto) {
   EXPECT_EQ(ParseScale("1.5"), 150);
   EXPECT_EQ(ParseScale("2.25"), 225);

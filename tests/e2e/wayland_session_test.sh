@@ -216,6 +216,30 @@ expect_keys 2 'KEY eacute - "é"
 KEY ecircumflex - "ê"'
 echo "ok: é and ê through the dead keys of the German and French maps"
 
+# At output scale 2 the panel keeps its pixels: its buffer holds the output's pixels at
+# buffer scale 2, so the surface and its exclusive zone are half as high (the client's window
+# shrinks by half the panel's height), and taps at the points --locate gives (output pixels)
+# still reach the right keys; back at scale 1 the panel is as before.
+output_scale() {
+  run env SWAYSOCK="$sway_socket" swaymsg output HEADLESS-1 scale "$1" >/dev/null ||
+    fail "swaymsg cannot set the output's scale to $1"
+}
+output_scale 2
+scaled_shown=$((full_height / 2 - (panel_height + 1) / 2))
+wait_for 50 height_is "$scaled_shown" ||
+  fail "at scale 2 the client's window is $(client_height) high, not $scaled_shown"
+reset_keys
+tap 0x48
+tap 0x49
+expect_keys 2 'KEY h - "h"
+KEY i - "i"'
+output_scale 1
+wait_for 50 height_is "$shown_height" || fail "back at scale 1 the panel is not as before"
+reset_keys
+tap 0x4A
+expect_keys 1 'KEY j - "j"'
+echo "ok: at output scale 2 the panel is $(((panel_height + 1) / 2)) surface pixels high and typed hi; at 1 again j"
+
 # A text input (text-input-v3): enabling it shows the hidden panel, plain text arrives as
 # committed strings, chords still as keys, and disabling it hides the panel again.
 kill "$client_pid"

@@ -4,6 +4,7 @@
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "host/wayland/wayland_connection.h"
@@ -19,17 +20,15 @@ PanelInput* Self(void* data) {
   return static_cast<PanelInput*>(data);
 }
 
-int Pixels(wl_fixed_t value) {
-  return wl_fixed_to_int(value);
-}
-
 const wl_pointer_listener kPointerListener = {
     [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-      Self(data)->Enter(surface, Pixels(x), Pixels(y));
+      Self(data)->Enter(surface, Self(data)->Pixels(wl_fixed_to_double(x)),
+                        Self(data)->Pixels(wl_fixed_to_double(y)));
     },
     [](void* data, wl_pointer*, uint32_t, wl_surface*) { Self(data)->Leave(); },
     [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-      Self(data)->Motion(Pixels(x), Pixels(y));
+      Self(data)->Motion(Self(data)->Pixels(wl_fixed_to_double(x)),
+                         Self(data)->Pixels(wl_fixed_to_double(y)));
     },
     [](void* data, wl_pointer*, uint32_t, uint32_t time, uint32_t button, uint32_t state) {
       if (button == BTN_LEFT)
@@ -45,11 +44,14 @@ const wl_pointer_listener kPointerListener = {
 
 const wl_touch_listener kTouchListener = {
     [](void* data, wl_touch*, uint32_t, uint32_t time, wl_surface* surface, int32_t id,
-       wl_fixed_t x,
-       wl_fixed_t y) { Self(data)->TouchDown(surface, id, Pixels(x), Pixels(y), time); },
+       wl_fixed_t x, wl_fixed_t y) {
+      Self(data)->TouchDown(surface, id, Self(data)->Pixels(wl_fixed_to_double(x)),
+                            Self(data)->Pixels(wl_fixed_to_double(y)), time);
+    },
     [](void* data, wl_touch*, uint32_t, uint32_t, int32_t id) { Self(data)->TouchUp(id); },
     [](void* data, wl_touch*, uint32_t, int32_t id, wl_fixed_t x, wl_fixed_t y) {
-      Self(data)->TouchMotion(id, Pixels(x), Pixels(y));
+      Self(data)->TouchMotion(id, Self(data)->Pixels(wl_fixed_to_double(x)),
+                              Self(data)->Pixels(wl_fixed_to_double(y)));
     },
     [](void*, wl_touch*) {},
     [](void* data, wl_touch*) { Self(data)->TouchCancel(); },
@@ -70,6 +72,11 @@ PanelInput::PanelInput(WaylandConnection* connection, wl_surface* surface, Stylu
 PanelInput::~PanelInput() {
   connection_->Globals().seatCapabilitiesChanged = nullptr;
   SeatCapabilities(0);
+}
+
+int PanelInput::Pixels(double surfaceCoordinate) const {
+  const double scale = scale_ ? scale_() : 1.0;
+  return int(std::floor(surfaceCoordinate * scale));
 }
 
 void PanelInput::SeatCapabilities(uint32_t capabilities) {

@@ -1,6 +1,7 @@
 #pragma once
 // The stylus on the panel: the seat's pointer (left button) and touch (first finger) on the
-// panel's surface, as button-down, move and button-up messages in surface coordinates.
+// panel's surface, as button-down, move and button-up messages in buffer pixels (the
+// surface coordinates times the surface's scale).
 #include <cstdint>
 #include <functional>
 
@@ -20,6 +21,10 @@ class PanelInput {
   ~PanelInput();
   PanelInput(const PanelInput&) = delete;
   PanelInput& operator=(const PanelInput&) = delete;
+
+  // Buffer pixels per surface coordinate, asked at every event.
+  void SetScale(std::function<double()> scale) { scale_ = std::move(scale); }
+  int Pixels(double surfaceCoordinate) const;
 
   // The seat gained or lost its pointer or touch.
   void SeatCapabilities(uint32_t capabilities);
@@ -41,6 +46,7 @@ class PanelInput {
   WaylandConnection* connection_;
   wl_surface* surface_;
   Stylus stylus_;
+  std::function<double()> scale_;
   wl_pointer* pointer_ = nullptr;
   wl_touch* touch_ = nullptr;
   bool pointerInside_ = false;

@@ -5,7 +5,12 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "fractional-scale-v1-client-protocol.h"
 #include "host/wayland/wayland_connection.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 struct PanelSurface::Buffer {
@@ -68,11 +73,25 @@ std::unique_ptr<PanelSurface::Buffer> NewBuffer(wl_shm* shm, int width, int heig
 
 PanelSurface::PanelSurface(WaylandConnection* connection, Painter painter)
     : connection_(connection), painter_(std::move(painter)) {
-  surface_ = wl_compositor_create_surface(connection_->Globals().compositor);
+  const WaylandGlobals& g = connection_->Globals();
+  surface_ = wl_compositor_create_surface(g.compositor);
+  // A fractional scale needs the viewport to show the buffer at the surface's size.
+  if (g.fractionalScale != nullptr && g.viewporter != nullptr) {
+    static const wp_fractional_scale_v1_listener listener = {OnPreferredScale};
+    fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(g.fractionalScale, surface_);
+    wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
+    viewport_ = wp_viewporter_get_viewport(g.viewporter, surface_);
+  }
+  connection_->Globals().outputChanged = [this] { Rescale(); };
 }
 
 PanelSurface::~PanelSurface() {
+  connection_->Globals().outputChanged = nullptr;
   DestroyLayer();
+  if (viewport_ != nullptr)
+    wp_viewport_destroy(viewport_);
+  if (fractional_ != nullptr)
+    wp_fractional_scale_v1_destroy(fractional_);
   for (auto& buffer : buffers_)
     buffer.reset();
   if (surface_ != nullptr)
@@ -101,20 +120,66 @@ void PanelSurface::DestroyLayer() {
   configured_ = false;
 }
 
-void PanelSurface::Show(int height) {
+double PanelSurface::Scale() const {
+  if (viewport_ != nullptr && preferred120_ > 0)
+    return preferred120_ / 120.0;
+  return connection_->Globals().outputScale;
+}
+
+int PanelSurface::LogicalFor(int bufferHeight) const {
+  // Rounded up, so the whole panel fits; a small tolerance keeps 1.5 × 200 at 300.
+  return std::max(1, int(std::ceil(bufferHeight / Scale() - 1e-6)));
+}
+
+bool PanelSurface::Show(int height) {
   if (height < 1)
-    return;
-  if (wanted_ && height == askedHeight_)
-    return;
+    return false;
+  int logical = LogicalFor(height);
+  if (wanted_ && height == askedHeight_ && logical == askedLogical_ && layer_ != nullptr)
+    return false;
   wanted_ = true;
   askedHeight_ = height;
+  askedLogical_ = logical;
   if (layer_ == nullptr)
     CreateLayer();
-  zwlr_layer_surface_v1_set_size(layer_, 0, uint32_t(height));
-  zwlr_layer_surface_v1_set_exclusive_zone(layer_, height);
+  zwlr_layer_surface_v1_set_size(layer_, 0, uint32_t(logical));
+  zwlr_layer_surface_v1_set_exclusive_zone(layer_, logical);
   // The compositor answers with a configure; the picture follows it.
   wl_surface_commit(surface_);
   connection_->Flush();
+  return true;
+}
+
+void PanelSurface::OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+  auto* self = static_cast<PanelSurface*>(data);
+  if (scale == self->preferred120_)
+    return;
+  self->preferred120_ = scale;
+  self->Rescale();
+}
+
+void PanelSurface::Rescale() {
+  if (!wanted_)
+    return;
+  if (!Show(askedHeight_) && configured_) {
+    // The same surface size at another scale: new buffers, drawn whole.
+    SizeBuffers();
+    Present();
+  }
+}
+
+void PanelSurface::SizeBuffers() {
+  const double scale = Scale();
+  int w = int(std::lround(logicalWidth_ * scale));
+  int h = int(std::lround(logicalHeight_ * scale));
+  configured_ = w > 0 && h > 0;
+  if (w != width_ || h != height_) {
+    width_ = w;
+    height_ = h;
+    for (auto& buffer : buffers_)
+      buffer.reset();
+  }
+  pending_ = QRegion(0, 0, width_, height_);
 }
 
 void PanelSurface::Hide() {
@@ -132,16 +197,11 @@ void PanelSurface::OnConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_
                                uint32_t width, uint32_t height) {
   auto* self = static_cast<PanelSurface*>(data);
   zwlr_layer_surface_v1_ack_configure(layer, serial);
-  int w = width > 0 ? int(width) : self->connection_->Globals().outputWidth;
-  int h = height > 0 ? int(height) : self->askedHeight_;
-  self->configured_ = w > 0 && h > 0;
-  if (w != self->width_ || h != self->height_) {
-    self->width_ = w;
-    self->height_ = h;
-    for (auto& buffer : self->buffers_)
-      buffer.reset();
-  }
-  self->pending_ = QRegion(0, 0, self->width_, self->height_);
+  const WaylandGlobals& g = self->connection_->Globals();
+  self->logicalWidth_ =
+      width > 0 ? int(width) : int(std::ceil(g.outputWidth / self->Scale() - 1e-6));
+  self->logicalHeight_ = height > 0 ? int(height) : self->askedLogical_;
+  self->SizeBuffers();
   self->Present();
 }
 
@@ -192,6 +252,14 @@ void PanelSurface::Present() {
       other->stale += pending_;
   }
   wl_surface_attach(surface_, buffer->buffer, 0, 0);
+  if (viewport_ != nullptr && preferred120_ > 0) {
+    wl_surface_set_buffer_scale(surface_, 1);
+    wp_viewport_set_destination(viewport_, logicalWidth_, logicalHeight_);
+  } else {
+    if (viewport_ != nullptr)
+      wp_viewport_set_destination(viewport_, -1, -1);
+    wl_surface_set_buffer_scale(surface_, connection_->Globals().outputScale);
+  }
   for (const QRect& r : pending_)
     wl_surface_damage_buffer(surface_, r.x(), r.y(), r.width(), r.height());
   pending_ = QRegion();

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "input-method-unstable-v2-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -23,8 +25,13 @@ void OnSeatCapabilities(void* data, wl_seat*, uint32_t capabilities) {
 void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
 
-void OnOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                      const char*, int32_t) {}
+void OnOutputGeometry(void* data, wl_output*, int32_t, int32_t, int32_t widthMm, int32_t heightMm,
+                      int32_t, const char*, const char*, int32_t transform) {
+  auto* globals = static_cast<WaylandGlobals*>(data);
+  globals->outputWidthMm = std::max(0, widthMm);
+  globals->outputHeightMm = std::max(0, heightMm);
+  globals->outputTurned = (transform & 1) != 0;
+}
 void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
     return;
@@ -32,8 +39,14 @@ void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t
   globals->outputWidth = width;
   globals->outputHeight = height;
 }
-void OnOutputDone(void*, wl_output*) {}
-void OnOutputScale(void*, wl_output*, int32_t) {}
+void OnOutputDone(void* data, wl_output*) {
+  auto* globals = static_cast<WaylandGlobals*>(data);
+  if (globals->outputChanged)
+    globals->outputChanged();
+}
+void OnOutputScale(void* data, wl_output*, int32_t factor) {
+  static_cast<WaylandGlobals*>(data)->outputScale = std::max(1, factor);
+}
 void OnOutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
                                             OnOutputScale,    OnOutputText, OnOutputText};
@@ -69,6 +82,10 @@ WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
 }
 
 WaylandConnection::~WaylandConnection() {
+  if (globals_.fractionalScale != nullptr)
+    wp_fractional_scale_manager_v1_destroy(globals_.fractionalScale);
+  if (globals_.viewporter != nullptr)
+    wp_viewporter_destroy(globals_.viewporter);
   if (globals_.inputMethod != nullptr)
     zwp_input_method_manager_v2_destroy(globals_.inputMethod);
   if (globals_.virtualKeyboard != nullptr)
@@ -107,6 +124,11 @@ void WaylandConnection::OnGlobal(void* data, wl_registry* registry, uint32_t nam
   } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
     g.virtualKeyboard = Bind<zwp_virtual_keyboard_manager_v1>(
         registry, name, &zwp_virtual_keyboard_manager_v1_interface, version, 1);
+  } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+    g.fractionalScale = Bind<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+    g.viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
   } else if (std::strcmp(interface, zwp_input_method_manager_v2_interface.name) == 0) {
     g.inputMethod = Bind<zwp_input_method_manager_v2>(
         registry, name, &zwp_input_method_manager_v2_interface, version, 1);

@@ -51,6 +51,7 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
   input_ =
       std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });
+  input_->SetScale([this] { return surface_->Scale(); });
   textInput_.reset(InputMethod::Open(connection_.get()));
   if (textInput_ != nullptr) {
     textInput_->SetActivation([this](bool active) { TextInputActive(active); });
@@ -89,6 +90,14 @@ std::optional<platform::ScreenSize> WaylandHost::Screen() const {
   if (g.outputWidth <= 0 || g.outputHeight <= 0)
     return std::nullopt;
   return platform::ScreenSize{g.outputWidth, g.outputHeight, 0};
+}
+
+DockScreen WaylandHost::Dock() const {
+  const WaylandGlobals& g = connection_->Globals();
+  // The mode and the millimetres are the output's own; turned a quarter, both swap.
+  if (g.outputTurned)
+    return MeasuredScreen(g.outputHeight, g.outputWidth, g.outputHeightMm, g.outputWidthMm);
+  return MeasuredScreen(g.outputWidth, g.outputHeight, g.outputWidthMm, g.outputHeightMm);
 }
 
 void WaylandHost::OnEvents() {
@@ -134,11 +143,8 @@ void WaylandHost::SyncPanel() {
     surface_->Hide();
     return;
   }
-  // The widgets' geometry is in screen pixels, at the panel's scale.
-  int height = panel->height();
-  bool resized = surface_->Shown() && surface_->Height() != height;
-  surface_->Show(height);
-  if (!resized)
+  // The widgets' geometry is in the output's pixels, at the panel's scale: the buffer's.
+  if (!surface_->Show(panel->height()))
     surface_->Damage(QRegion(0, 0, surface_->Width(), surface_->Height()));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/delivery_sink.h"
+#include "host/panel_scale.h"
 #include "platform/system/host_services.h"
 
 class InputMethod;
@@ -39,6 +40,9 @@ class WaylandHost final : public QObject {
   void OnFirstFrame(std::function<void()> firstFrame) { firstFrame_ = std::move(firstFrame); }
   // The output, as the screen the input method sizes itself for.
   std::optional<platform::ScreenSize> Screen() const;
+  // The output the panel docks on, for the automatic scale: its pixels and, where the
+  // compositor knows it, its physical size.
+  DockScreen Dock() const;
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
