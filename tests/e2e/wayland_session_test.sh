@@ -100,6 +100,13 @@ run "$bin/tavorn-reg" set 'HKLM\SOFTWARE\TAVORN' LangPrimary German >/dev/null &
   run "$bin/tavorn-reg" set 'HKLM\SOFTWARE\TAVORN' LangSecondary French >/dev/null ||
   fail "cannot choose the German and French maps"
 
+# The user's custom texts (UTF-16 with a byte-order mark, as the keyboard writes them); the
+# second is on the text page's first key (0x131).
+mkdir -p "$work/home/.local/share/tavorn"
+{ printf '\xff\xfe'; printf 'first\r\nGrüße, Tavorn!\r\n' | iconv -f UTF-8 -t UTF-16LE; } \
+  >"$work/home/.local/share/tavorn/customtext.txt"
+chown -R "$user" "$work/home/.local"
+
 start_host() {
   run "$bin/siphost" >>"$work/siphost.out" 2>>"$work/siphost.log" &
   host_pid=$!
@@ -216,6 +223,29 @@ expect_keys 2 'KEY eacute - "é"
 KEY ecircumflex - "ê"'
 echo "ok: é and ê through the dead keys of the German and French maps"
 
+# A custom text from the text page ("123", then the text page's key, then its first text):
+# capitals with Shift as a typist would, "ü" and "ß" on keycodes the keymap gains for them.
+reset_keys
+for k in 0x101 0x123 0x131; do tap $k; done
+expect_keys 17 'KEY Shift_L - ""
+KEY G Shift "G"
+KEY r - "r"
+KEY udiaeresis - "ü"
+KEY ssharp - "ß"
+KEY e - "e"
+KEY comma - ","
+KEY space - " "
+KEY Shift_L - ""
+KEY T Shift "T"
+KEY a - "a"
+KEY v - "v"
+KEY o - "o"
+KEY r - "r"
+KEY n - "n"
+KEY Shift_L - ""
+KEY exclam Shift "!"'
+echo "ok: the custom text \"Grüße, Tavorn!\" from the text page"
+
 # At output scale 2 the panel keeps its pixels: its buffer holds the output's pixels at
 # buffer scale 2, so the surface and its exclusive zone are half as high (the client's window
 # shrinks by half the panel's height), and taps at the points --locate gives (output pixels)
@@ -265,6 +295,10 @@ commits_at_least() { [ "$(commits | wc -l)" -ge "$1" ]; }
 wait_for 50 commits_at_least 2
 [ "$(commits)" = 'COMMIT "H"
 COMMIT "i"' ] || fail "committed: $(commits)"
+# A custom text is plain text too: one committed string.
+for k in 0x101 0x123 0x131; do tap $k; done
+wait_for 50 commits_at_least 3
+[ "$(commits | tail -n 1)" = 'COMMIT "Grüße, Tavorn!"' ] || fail "committed: $(commits)"
 tap 0x103  # back to the German map
 tap 0x11
 tap 0x41
@@ -272,6 +306,6 @@ expect_keys 2 'KEY Control_L - ""
 KEY a Control "\x01"'
 echo disable >&4
 wait_for 50 height_is "$full_height" || fail "disabling the text input did not hide the panel"
-echo "ok: text input shows the panel, text arrives committed, disabling hides it"
+echo "ok: text input shows the panel, text and a custom text arrive committed, disabling hides it"
 
 echo "PASS"
