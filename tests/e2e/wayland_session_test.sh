@@ -246,29 +246,36 @@ KEY Shift_L - ""
 KEY exclam Shift "!"'
 echo "ok: the custom text \"Grüße, Tavorn!\" from the text page"
 
-# At output scale 2 the panel keeps its pixels: its buffer holds the output's pixels at
-# buffer scale 2, so the surface and its exclusive zone are half as high (the client's window
-# shrinks by half the panel's height), and taps at the points --locate gives (output pixels)
-# still reach the right keys; back at scale 1 the panel is as before.
+# At output scales 2 and 1.5 the panel keeps its pixels: its buffer holds the output's
+# pixels (buffer scale 2; at 1.5 through a viewport, as sway gives no fractional scale of
+# its own), so the surface and its exclusive zone are the panel's height divided by the
+# scale (the client's window, in surface units too, shrinks by that), and taps at the points
+# --locate gives (output pixels) still reach the right keys; back at 1 all is as before.
 output_scale() {
   run env SWAYSOCK="$sway_socket" swaymsg output HEADLESS-1 scale "$1" >/dev/null ||
     fail "swaymsg cannot set the output's scale to $1"
 }
-output_scale 2
-scaled_shown=$((full_height / 2 - (panel_height + 1) / 2))
-wait_for 50 height_is "$scaled_shown" ||
-  fail "at scale 2 the client's window is $(client_height) high, not $scaled_shown"
-reset_keys
-tap 0x48
-tap 0x49
-expect_keys 2 'KEY h - "h"
+check_scale() {  # check_scale SCALE NUMERATOR DENOMINATOR (the scale as a fraction)
+  output_scale "$1"
+  local zone=$(((panel_height * $3 + $2 - 1) / $2))
+  local expected=$((full_height * $3 / $2 - zone))
+  wait_for 50 height_is "$expected" ||
+    fail "at scale $1 the client's window is $(client_height) high, not $expected"
+  reset_keys
+  tap 0x48
+  tap 0x49
+  expect_keys 2 'KEY h - "h"
 KEY i - "i"'
+  echo "ok: at output scale $1 the panel is $zone surface pixels high and typed hi"
+}
+check_scale 2 2 1
+check_scale 1.5 3 2
 output_scale 1
 wait_for 50 height_is "$shown_height" || fail "back at scale 1 the panel is not as before"
 reset_keys
 tap 0x4A
 expect_keys 1 'KEY j - "j"'
-echo "ok: at output scale 2 the panel is $(((panel_height + 1) / 2)) surface pixels high and typed hi; at 1 again j"
+echo "ok: at output scale 1 again as before"
 
 # A text input (text-input-v3): enabling it shows the hidden panel, plain text arrives as
 # committed strings, chords still as keys, and disabling it hides the panel again.

@@ -76,11 +76,12 @@ PanelSurface::PanelSurface(WaylandConnection* connection, Painter painter)
   const WaylandGlobals& g = connection_->Globals();
   surface_ = wl_compositor_create_surface(g.compositor);
   // A fractional scale needs the viewport to show the buffer at the surface's size.
-  if (g.fractionalScale != nullptr && g.viewporter != nullptr) {
+  if (g.viewporter != nullptr)
+    viewport_ = wp_viewporter_get_viewport(g.viewporter, surface_);
+  if (g.fractionalScale != nullptr && viewport_ != nullptr) {
     static const wp_fractional_scale_v1_listener listener = {OnPreferredScale};
     fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(g.fractionalScale, surface_);
     wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
-    viewport_ = wp_viewporter_get_viewport(g.viewporter, surface_);
   }
   connection_->Globals().outputChanged = [this] { Rescale(); };
 }
@@ -120,10 +121,24 @@ void PanelSurface::DestroyLayer() {
   configured_ = false;
 }
 
-double PanelSurface::Scale() const {
-  if (viewport_ != nullptr && preferred120_ > 0)
+double PanelSurface::ViewportScale() const {
+  if (viewport_ == nullptr)
+    return 0;
+  if (preferred120_ > 0)
     return preferred120_ / 120.0;
-  return connection_->Globals().outputScale;
+  // Without a preferred scale, a compositor at a fractional output scale sends the integer
+  // above it as the output's scale; the output's pixels per logical pixel are the true one.
+  const WaylandGlobals& g = connection_->Globals();
+  const int pixels = g.outputTurned ? g.outputHeight : g.outputWidth;
+  if (fractional_ != nullptr || g.outputLogicalWidth <= 0 || pixels <= 0)
+    return 0;
+  const double ratio = double(pixels) / g.outputLogicalWidth;
+  return std::abs(ratio - g.outputScale) > 0.01 ? ratio : 0;
+}
+
+double PanelSurface::Scale() const {
+  const double viewport = ViewportScale();
+  return viewport > 0 ? viewport : connection_->Globals().outputScale;
 }
 
 int PanelSurface::LogicalFor(int bufferHeight) const {
@@ -252,7 +267,7 @@ void PanelSurface::Present() {
       other->stale += pending_;
   }
   wl_surface_attach(surface_, buffer->buffer, 0, 0);
-  if (viewport_ != nullptr && preferred120_ > 0) {
+  if (ViewportScale() > 0) {
     wl_surface_set_buffer_scale(surface_, 1);
     wp_viewport_set_destination(viewport_, logicalWidth_, logicalHeight_);
   } else {

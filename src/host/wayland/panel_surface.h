@@ -2,9 +2,10 @@
 // The panel on a Wayland output: a layer surface on the overlay layer, docked to the bottom
 // edge across the whole width with an exclusive zone of its height, never taking the
 // keyboard focus, presented from two wl_shm buffers with damage of the repainted areas.
-// The buffers hold the output's own pixels: at a fractional scale (wp_fractional_scale_v1)
-// a viewport shows them at the surface's size, at an integer output scale the buffer scale
-// says how many there are per surface pixel, so the panel is never stretched.
+// The buffers hold the output's own pixels: at a fractional scale (wp_fractional_scale_v1,
+// or else the output's pixels per logical pixel from xdg-output) a viewport shows them at
+// the surface's size, at an integer output scale the buffer scale says how many there are
+// per surface pixel, so the panel is never stretched.
 #include <QImage>
 #include <QRegion>
 #include <functional>
@@ -61,6 +62,8 @@ class PanelSurface {
   int LogicalFor(int bufferHeight) const;
   // Buffers for the configured surface size at the scale in effect.
   void SizeBuffers();
+  // The scale the viewport presents the buffer at, or 0 where the buffer scale serves.
+  double ViewportScale() const;
   void CreateLayer();
   void DestroyLayer();
   void Present();

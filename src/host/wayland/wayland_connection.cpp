@@ -13,6 +13,7 @@
 #include "viewporter-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace {
 
@@ -51,6 +52,27 @@ void OnOutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
                                             OnOutputScale,    OnOutputText, OnOutputText};
 
+void OnXdgOutputPosition(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void OnXdgOutputSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  auto* globals = static_cast<WaylandGlobals*>(data);
+  globals->outputLogicalWidth = std::max(0, width);
+  globals->outputLogicalHeight = std::max(0, height);
+}
+void OnXdgOutputDone(void* data, zxdg_output_v1*) {
+  OnOutputDone(data, nullptr);  // before version 3 the changes end here
+}
+void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {
+    OnXdgOutputPosition, OnXdgOutputSize, OnXdgOutputDone, OnXdgOutputText, OnXdgOutputText};
+
+// The output's logical size comes once both the output and the xdg-output manager are bound.
+void WatchLogicalSize(WaylandGlobals& g) {
+  if (g.output == nullptr || g.xdgOutputs == nullptr || g.xdgOutput != nullptr)
+    return;
+  g.xdgOutput = zxdg_output_manager_v1_get_xdg_output(g.xdgOutputs, g.output);
+  zxdg_output_v1_add_listener(g.xdgOutput, &kXdgOutputListener, &g);
+}
+
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
         uint32_t wanted) {
@@ -82,6 +104,10 @@ WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
 }
 
 WaylandConnection::~WaylandConnection() {
+  if (globals_.xdgOutput != nullptr)
+    zxdg_output_v1_destroy(globals_.xdgOutput);
+  if (globals_.xdgOutputs != nullptr)
+    zxdg_output_manager_v1_destroy(globals_.xdgOutputs);
   if (globals_.fractionalScale != nullptr)
     wp_fractional_scale_manager_v1_destroy(globals_.fractionalScale);
   if (globals_.viewporter != nullptr)
@@ -118,6 +144,12 @@ void WaylandConnection::OnGlobal(void* data, wl_registry* registry, uint32_t nam
   } else if (std::strcmp(interface, wl_output_interface.name) == 0 && g.output == nullptr) {
     g.output = Bind<wl_output>(registry, name, &wl_output_interface, version, 2);
     wl_output_add_listener(g.output, &kOutputListener, &g);
+    WatchLogicalSize(g);
+  } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 &&
+             g.xdgOutputs == nullptr) {
+    g.xdgOutputs =
+        Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
+    WatchLogicalSize(g);
   } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
     g.layerShell =
         Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);

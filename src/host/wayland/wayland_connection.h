@@ -12,6 +12,8 @@ struct wl_seat;
 struct wl_shm;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
 struct zwp_input_method_manager_v2;
 struct zwp_virtual_keyboard_manager_v1;
@@ -27,11 +29,15 @@ struct WaylandGlobals {
   int outputHeight = 0;
   int outputWidthMm = 0;  // its physical size; 0 where the compositor does not know it
   int outputHeightMm = 0;
-  bool outputTurned = false;  // a quarter turn: the mode and the millimetres swap on screen
-  int outputScale = 1;        // wl_output's integer scale: buffer pixels per surface pixel
+  int outputLogicalWidth = 0;   // the output's size in surface coordinates (xdg-output), 0
+  int outputLogicalHeight = 0;  // where the compositor does not tell it
+  bool outputTurned = false;    // a quarter turn: the mode and the millimetres swap on screen
+  int outputScale = 1;          // wl_output's integer scale: buffer pixels per surface pixel
   std::function<void()> outputChanged;  // after the output told a change (its done event)
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;  // optional
   wp_viewporter* viewporter = nullptr;                        // optional
+  zxdg_output_manager_v1* xdgOutputs = nullptr;               // optional
+  zxdg_output_v1* xdgOutput = nullptr;                        // of `output`
   zwlr_layer_shell_v1* layerShell = nullptr;
   zwp_virtual_keyboard_manager_v1* virtualKeyboard = nullptr;
   zwp_input_method_manager_v2* inputMethod = nullptr;
