@@ -67,11 +67,25 @@ int Request(const std::string& request) {
   return 1;
 }
 
-// Opens the host library, found through this program's library path (the folder of its
-// other libraries); Qt is loaded only here. With it come the platform libraries a module
+// The host library lies beside the platform libraries this program links (bin/ of a build,
+// lib/tavorn/ of an installation). It is opened by its full path: a sanitizer that wraps
+// dlopen would otherwise search with the wrapper's library path instead of this program's.
+std::string HostLibraryPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&platform::SendSipHostRequest), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return kSiphostHostLibrary;
+  }
+  std::string path = info.dli_fname;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? kSiphostHostLibrary
+                                    : path.substr(0, slash + 1) + kSiphostHostLibrary;
+}
+
+// Opens the host library; Qt is loaded only here. With it come the platform libraries a module
 // needs, wherever the module itself lies.
 void* OpenHostLibrary() {
-  void* library = dlopen(kSiphostHostLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(HostLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr)
     std::cerr << "siphost: cannot load the host: " << dlerror() << '\n';
   return library;
