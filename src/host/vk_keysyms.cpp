@@ -97,3 +97,7 @@ bool IsModifierKey(uint8_t vk) {
       return false;
   }
 }
+
+bool IsShiftKey(uint8_t vk) {
+  return vk == 0x10 || vk == 0xA0 || vk == 0xA1;
+}

@@ -9,3 +9,5 @@ unsigned long KeysymForVirtualKey(uint8_t vk);
 unsigned long KeysymForCharacter(char32_t ch);
 // Whether the virtual key is a modifier whose press and release the input method gives.
 bool IsModifierKey(uint8_t vk);
+// Whether the virtual key is Shift (either side, or the generic one).
+bool IsShiftKey(uint8_t vk);

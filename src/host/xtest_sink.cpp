@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "host/shift_level.h"
 #include "host/vk_keysyms.h"
 
 namespace {
@@ -117,10 +118,6 @@ void XTestSink::Fake(unsigned keycode, bool down) {
   XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
 }
 
-bool XTestSink::ShiftHeld() const {
-  return pressed_.count(0x10) != 0 || pressed_.count(0xA0) != 0 || pressed_.count(0xA1) != 0;
-}
-
 void XTestSink::ReadServerState() {
   XkbStateRec state{};
   if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) {
@@ -151,27 +148,9 @@ void XTestSink::Tap(const Placement& p) {
   bool lock = lockOn_;
   if (lock)
     SetServerLock(false);
-  bool held = ShiftHeld();
   unsigned shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
-  // The level must be right whatever Shift the input method holds at the moment.
-  if (p.shifted && !held)
-    Fake(shiftKey, true);
-  if (!p.shifted && held) {
-    for (auto& [vk, keycode] : pressed_) {
-      if (vk == 0x10 || vk == 0xA0 || vk == 0xA1)
-        Fake(keycode, false);
-    }
-  }
-  Fake(p.keycode, true);
-  Fake(p.keycode, false);
-  if (p.shifted && !held)
-    Fake(shiftKey, false);
-  if (!p.shifted && held) {
-    for (auto& [vk, keycode] : pressed_) {
-      if (vk == 0x10 || vk == 0xA0 || vk == 0xA1)
-        Fake(keycode, true);
-    }
-  }
+  TapAtShiftLevel(p.keycode, p.shifted, shiftKey, pressed_,
+                  [this](unsigned keycode, bool down) { Fake(keycode, down); });
   if (lock)
     SetServerLock(true);
 }

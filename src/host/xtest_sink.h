@@ -34,7 +34,6 @@ class XTestSink final : public DeliverySink {
   void TypeCharacter(char32_t ch);
   void Fake(unsigned keycode, bool down);
   void SettleMapping();
-  bool ShiftHeld() const;
   // Presses the modifiers the input method latched, just before a key they apply to.
   void PressPendingModifiers();
   // The display's locked Lock and keyboard group, as the user's own keyboard left them.

@@ -61,14 +61,7 @@ struct SkinImage {
     int w = 0;
     int h = 0;
     HBITMAP bitmap = platform::DecodeImage(request, &w, &h);
-    if (bitmap == nullptr) {
-      return false;
-    }
-    previous = SelectObject(memoryDc, bitmap);
-    decoded = bitmap;
-    width = w;
-    height = h;
-    return true;
+    return Adopt(bitmap, w, h);
   }
 
   // The built-in pictures come as pixel runs as well: no PNG to decode.
@@ -76,6 +69,11 @@ struct SkinImage {
     int w = 0;
     int h = 0;
     HBITMAP bitmap = render::DecodePixelRuns(runs, size, kLargestSide, &w, &h);
+    return Adopt(bitmap, w, h);
+  }
+
+  // Selects a decoded picture into the memory DC as the current one.
+  bool Adopt(HBITMAP bitmap, int w, int h) {
     if (bitmap == nullptr) {
       return false;
     }

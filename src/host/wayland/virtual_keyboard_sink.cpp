@@ -12,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "host/shift_level.h"
 #include "host/vk_keysyms.h"
 #include "host/wayland/input_method.h"
 #include "host/wayland/wayland_connection.h"
@@ -26,10 +27,6 @@ uint32_t NowMs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return uint32_t(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
-bool IsShift(BYTE vk) {
-  return vk == 0x10 || vk == 0xA0 || vk == 0xA1;
 }
 
 // The keysym of a modifier virtual key on its own side (the generic ones on the left).
@@ -193,14 +190,6 @@ void VirtualKeyboardSink::PressHeldModifiers() {
   }
 }
 
-bool VirtualKeyboardSink::ServerShift() const {
-  for (const auto& [vk, keycode] : onServer_) {
-    if (IsShift(vk))
-      return true;
-  }
-  return false;
-}
-
 void VirtualKeyboardSink::VirtualKey(BYTE vk, bool down) {
   if (vk == kVkCapital)
     return;  // the input method types capitals itself; the compositor's Lock stays as it is
@@ -273,7 +262,7 @@ bool VirtualKeyboardSink::CommitPlain(const std::vector<char32_t>& characters) {
   if (textInput_ == nullptr || !textInput_->Active() || characters.empty())
     return false;
   for (BYTE vk : heldModifiers_) {
-    if (!IsShift(vk))
+    if (!IsShiftKey(vk))
       return false;  // a chord: the client must see the key
   }
   std::string utf8;
@@ -299,27 +288,8 @@ void VirtualKeyboardSink::TypeCharacter(char32_t ch) {
 }
 
 void VirtualKeyboardSink::TapPlaced(const KeyPlacement& p) {
-  bool held = ServerShift();
-  uint32_t shiftKey = builder_.Find(XKB_KEY_Shift_L).keycode;
-  // The level must be right whatever Shift the input method holds at the moment.
-  if (p.shifted && !held)
-    Key(shiftKey, true);
-  if (!p.shifted && held) {
-    for (const auto& [vk, keycode] : onServer_) {
-      if (IsShift(vk))
-        Key(keycode, false);
-    }
-  }
-  Key(p.keycode, true);
-  Key(p.keycode, false);
-  if (p.shifted && !held)
-    Key(shiftKey, false);
-  if (!p.shifted && held) {
-    for (const auto& [vk, keycode] : onServer_) {
-      if (IsShift(vk))
-        Key(keycode, true);
-    }
-  }
+  TapAtShiftLevel(p.keycode, p.shifted, builder_.Find(XKB_KEY_Shift_L).keycode, onServer_,
+                  [this](uint32_t keycode, bool down) { Key(keycode, down); });
 }
 
 bool VirtualKeyboardSink::SecureAttention() {

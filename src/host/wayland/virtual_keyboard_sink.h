@@ -41,7 +41,6 @@ class VirtualKeyboardSink final : public DeliverySink {
   void PressHeldModifiers();
   void TypeCharacter(char32_t ch);
   void TapPlaced(const KeyPlacement& p);
-  bool ServerShift() const;
   // Commits the characters as text when a text input is active and they are plain
   // (no control characters, no Ctrl, Alt or Windows key held); false otherwise.
   bool CommitPlain(const std::vector<char32_t>& characters);
