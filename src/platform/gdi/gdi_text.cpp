@@ -358,9 +358,11 @@ int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   const gdi::FontFace& face = font->At(scale);
   const RECT box{gdi::ToDevice(rect->left, scale), gdi::ToDevice(rect->top, scale),
                  gdi::ToDevice(rect->right, scale), gdi::ToDevice(rect->bottom, scale)};
+  // The second stroke of an overstruck font lies the unit's whole pixels to the right: rounded
+  // up at a fractional scale it would fill the gap between the dots of Ä and Ö.
   const Layout device = scale == gdi::kUnitScale ? units
                                                  : LayOut(string, format, box, face,
-                                                          std::max(1, gdi::ToDevice(1, scale)));
+                                                          std::max(1, scale / gdi::kUnitScale));
   painter->save();
   painter->setFont(face.font);
   if (!(format & DT_NOCLIP)) {
