@@ -245,6 +245,11 @@ KEY n - "n"
 KEY Shift_L - ""
 KEY exclam Shift "!"'
 echo "ok: the custom text \"Grüße, Tavorn!\" from the text page"
+# TAVORN_WAYLAND_SCREENSHOT=FILE.png keeps a picture of the output at this point, to look at.
+if [ -n "${TAVORN_WAYLAND_SCREENSHOT:-}" ]; then
+  run grim "$work/home/screen.png" && cp "$work/home/screen.png" "$TAVORN_WAYLAND_SCREENSHOT" ||
+    echo "no screenshot: grim failed" >&2
+fi
 
 # At output scales 2 and 1.5 the panel keeps its pixels: its buffer holds the output's
 # pixels (buffer scale 2; at 1.5 through a viewport, as sway gives no fractional scale of
