@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include "contract/module_exports.h"
@@ -46,6 +47,29 @@ std::string RegisteredModulePath(const std::u16string& classId) {
   return path;
 }
 
+// A first start after installation: Tavorn's class id has no registration yet (or one
+// whose module file is gone, a build folder deleted since) and siphost was installed with a
+// module. Registers that module as an installer does, and gives a user who has not chosen a
+// keyboard and skin yet the "Standard" keyboard with the "Default" skin. True when it
+// registered; a failure is told on stderr.
+bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId,
+                                         const std::string& registered) {
+  if (classId != kTavornClassIdText ||
+      (!registered.empty() && access(registered.c_str(), F_OK) == 0))
+    return false;
+  const std::string module = InstalledModulePath();
+  if (module.empty())
+    return false;
+  std::string error;
+  if (FAILED(CallModuleRegistration(module, true, &error))) {
+    if (!error.empty())
+      std::cerr << "siphost: registering " << module << ": " << error << '\n';
+    return false;
+  }
+  WriteInstallDefaults();
+  return true;
+}
+
 }  // namespace
 
 bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error) {
@@ -55,6 +79,8 @@ bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, s
     return false;
   }
   std::string path = RegisteredModulePath(classId);
+  if (RegisterInstalledModuleOnFirstStart(classId, path))
+    path = RegisteredModulePath(classId);
   if (path.empty()) {
     // A store that cannot be opened (read-only, damaged) knows of no module either, but
     // registering again would not help.
@@ -136,20 +162,4 @@ std::string InstalledModulePath() {
   const std::string module =
       platform::Utf16ToUtf8(platform::PathJoin(prefix.c_str(), u"lib/tavorn/libtavorn.so").c_str());
   return access(module.c_str(), R_OK) == 0 ? module : "";
-}
-
-bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error) {
-  if (classId != kTavornClassIdText)
-    return false;
-  // A registration stays unless its module is gone (a build folder deleted since).
-  const std::string registered = RegisteredModulePath(classId);
-  if (!registered.empty() && access(registered.c_str(), F_OK) == 0)
-    return false;
-  const std::string module = InstalledModulePath();
-  if (module.empty())
-    return false;
-  if (FAILED(CallModuleRegistration(module, true, error)))
-    return false;
-  WriteInstallDefaults();
-  return true;
 }

@@ -13,7 +13,10 @@ struct LoadedInputMethod {
 
 // Looks HKEY_CLASSES_ROOT\CLSID\<classId>\InProcServer32 up, loads that file and creates
 // the object through DllGetClassObject and the class factory. False with *error set on
-// any failure (nothing stays loaded then).
+// any failure (nothing stays loaded then). On a first start after installation (Tavorn's
+// class id unregistered, or registered to a module file that is gone, and a module
+// installed with siphost) it registers the installed module first, with the first
+// keyboard and skin settings of a user who has none yet.
 bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error);
 // Releases the object. The module stays mapped for the rest of the process.
 void UnloadInputMethod(LoadedInputMethod* loaded);
@@ -25,10 +28,3 @@ HRESULT CallModuleRegistration(const std::string& modulePath, bool registering, 
 // The module installed with this siphost: <prefix>/lib/tavorn/libtavorn.so for a siphost in
 // <prefix>/bin; "" when there is none (a build folder, or a program copied elsewhere).
 std::string InstalledModulePath();
-
-// A first start after installation: when `classId` has no registration yet (or one whose
-// module file is gone) and siphost was installed with a module, registers that module (as an
-// installer does) and gives a user who has not chosen a keyboard and skin yet the "Standard"
-// keyboard with the "Default" skin. True when it registered; false when nothing was to be done, or
-// with *error set.
-bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId, std::string* error);

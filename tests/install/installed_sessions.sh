@@ -45,13 +45,17 @@ keep_outside_build() {
 PATH="$prefix/bin:$(keep_outside_build "$PATH")"
 LD_LIBRARY_PATH=$(keep_outside_build "${LD_LIBRARY_PATH:-}")
 export PATH LD_LIBRARY_PATH
-for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so; do
+# siphost itself links only the C library; its host library links the platform libraries.
+for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so lib/tavorn/libtavorn-siphost.so; do
   libraries=$(ldd "$prefix/$file")
   if grep -q 'not found' <<<"$libraries"; then fail "$file: $(grep 'not found' <<<"$libraries")"; fi
   if grep -qF "$build" <<<"$libraries"; then fail "$file uses the build folder"; fi
   # Each of Tavorn's own libraries (libtavorn-system.so, ...) from the prefix.
   ours=$(sed -n 's/^\s*\(libtavorn-[a-z]*\.so\) => \(\S*\) .*/\1 \2/p' <<<"$libraries")
-  [ -n "$ours" ] || fail "$file links none of the platform libraries"
+  if [ -z "$ours" ]; then
+    [ "$file" = bin/siphost ] || fail "$file links none of the platform libraries"
+    continue
+  fi
   while read -r name path; do
     expect_eq "$file: $name" "$prefix/lib/tavorn/$name" "$(realpath -m "$path")"
   done <<<"$ours"

@@ -2,7 +2,7 @@
 #include "platform/control/sip_socket.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -13,148 +13,27 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/control/sip_client.h"
 #include "platform/system/module.h"
 #include "platform/system/text.h"
 
 namespace platform {
 namespace {
 
-constexpr char kSocketName[] = "tavorn-siphost.socket";
 constexpr char kLockName[] = "tavorn-siphost.lock";
-constexpr size_t kMaxLine = 256;
 
 // The lock file of the host in this process, open while it holds the lock.
 int heldLockFd = -1;
 
-// Creates the folder and any missing parents, each private to this user.
-void MakeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0700);
-    if (slash == std::string::npos)
-      return;
-  }
-}
-
-// A folder only this user can enter: $XDG_RUNTIME_DIR, else /tmp/tavorn-<uid> made 0700
-// and checked to be ours and no symbolic link.
-std::string PrivateFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    MakeFolders(runtime);
-    return runtime;
-  }
-  std::string folder = "/tmp/tavorn-" + std::to_string(geteuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return "";
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & 077) != 0) {
-    return "";
-  }
-  return folder;
-}
-
-bool FillAddress(sockaddr_un* address) {
-  std::string path = SipHostSocketPath();
-  if (path.empty() || path.size() >= sizeof address->sun_path)
-    return false;
-  std::memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-bool PeerIsOurUser(int fd) {
-  ucred cred{};
-  socklen_t length = sizeof cred;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == geteuid();
-}
-
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() > 0 ? int(left.count()) : 0;
-}
-
-// Moves what has arrived on `fd` into *pending without waiting; kComplete with the line in
-// *line once a line feed came.
-SipRequestRead TakeArrived(int fd, std::string* pending, std::string* line) {
-  char chunk[kMaxLine + 1];
-  while (true) {
-    ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return errno == EAGAIN || errno == EWOULDBLOCK ? SipRequestRead::kPending
-                                                     : SipRequestRead::kFailed;
-    if (n == 0)
-      return SipRequestRead::kFailed;
-    pending->append(chunk, size_t(n));
-    size_t end = pending->find('\n');
-    if (end != std::string::npos) {
-      if (end > kMaxLine)
-        return SipRequestRead::kFailed;
-      *line = pending->substr(0, end);
-      return SipRequestRead::kComplete;
-    }
-    if (pending->size() > kMaxLine)
-      return SipRequestRead::kFailed;
-  }
-}
-
-// Reads up to the first line feed within `timeoutMs` in all; false on timeout, end of
-// data before a line feed, or a line longer than kMaxLine.
-bool ReadLine(int fd, int timeoutMs, std::string* line) {
-  line->clear();
-  std::string pending;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (true) {
-    SipRequestRead read = TakeArrived(fd, &pending, line);
-    if (read != SipRequestRead::kPending)
-      return read == SipRequestRead::kComplete;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, MillisecondsUntil(deadline)) <= 0)
-      return false;
-  }
-}
-
-std::string LockPath() {
-  std::string folder = PrivateFolder();
-  return folder.empty() ? "" : folder + "/" + kLockName;
-}
-
 // The lock file, open; -1 when it cannot be had.
 int OpenLockFile() {
-  std::string path = LockPath();
-  return path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-}
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n <= 0)
-      return;
-    done += size_t(n);
-  }
-}
-
-int Connect() {
-  sockaddr_un address;
-  if (!FillAddress(&address))
-    return -1;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0)
-    return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  char path[PATH_MAX];
+  return SipPrivatePath(kLockName, path, sizeof path)
+             ? open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)
+             : -1;
 }
 
 // siphost beside this library (a build folder), else beside the running program (sipboot
@@ -176,30 +55,17 @@ std::string SipHostProgram() {
 }  // namespace
 
 std::string SipHostSocketPath() {
-  std::string folder = PrivateFolder();
-  return folder.empty() ? "" : folder + "/" + kSocketName;
+  sockaddr_un address;
+  return SipHostAddress(&address) ? address.sun_path : "";
 }
 
 SipRequestResult SendSipHostRequest(const std::string& request, std::string* reply,
                                     int replyTimeoutMs) {
-  reply->clear();
-  int fd = Connect();
-  if (fd < 0)
-    return SipRequestResult::kNoHost;
-  if (!PeerIsOurUser(fd)) {
-    close(fd);
-    *reply = "error the socket belongs to another user";
-    return SipRequestResult::kRefused;
-  }
-  WriteAll(fd, request + "\n");
-  bool answered = ReadLine(fd, replyTimeoutMs, reply);
-  close(fd);
-  if (!answered) {
-    *reply = "error no answer from siphost";
-    return SipRequestResult::kRefused;
-  }
-  bool ok = *reply == "ok" || reply->rfind("ok ", 0) == 0;
-  return ok ? SipRequestResult::kDone : SipRequestResult::kRefused;
+  char line[kSipMaxLine + 1];
+  SipRequestResult result =
+      ExchangeSipHostRequest(request.c_str(), line, sizeof line, replyTimeoutMs);
+  *reply = line;
+  return result;
 }
 
 bool StartSipHost() {
@@ -229,7 +95,7 @@ bool StartSipHost() {
 
 int OpenSipHostSocket(std::string* error) {
   sockaddr_un address;
-  if (!FillAddress(&address)) {
+  if (!SipHostAddress(&address)) {
     *error = "no private folder for the control socket";
     return -1;
   }
@@ -244,7 +110,7 @@ int OpenSipHostSocket(std::string* error) {
     return -1;
   }
   // A host of an older kind may answer without holding the lock.
-  int existing = Connect();
+  int existing = ConnectSipHost();
   if (existing >= 0) {
     close(existing);
     close(lock);
@@ -275,30 +141,42 @@ int AcceptSipHostConnection(int listenFd) {
     int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
       return -1;
-    if (PeerIsOurUser(fd))
+    if (SipPeerIsOurUser(fd))
       return fd;
     close(fd);
   }
 }
 
 SipRequestRead ReadSipHostRequest(int clientFd, std::string* pending, std::string* request) {
-  return TakeArrived(clientFd, pending, request);
+  SipLineBuffer buffer;
+  buffer.length = pending->size() < sizeof buffer.bytes ? pending->size() : sizeof buffer.bytes;
+  std::memcpy(buffer.bytes, pending->data(), buffer.length);
+  size_t lineLength = 0;
+  SipRequestRead read = TakeArrivedLine(clientFd, &buffer, &lineLength);
+  pending->assign(buffer.bytes, buffer.length);
+  if (read == SipRequestRead::kComplete)
+    request->assign(buffer.bytes, lineLength);
+  return read;
 }
 
 bool AcceptSipHostRequest(int listenFd, int* clientFd, std::string* request) {
   int fd = AcceptSipHostConnection(listenFd);
   if (fd < 0)
     return false;
-  if (!ReadLine(fd, kSipRequestDeadlineMs, request)) {
+  SipLineBuffer buffer;
+  size_t lineLength = 0;
+  if (!ReadSipLine(fd, kSipRequestDeadlineMs, &buffer, &lineLength)) {
     close(fd);
     return false;
   }
+  request->assign(buffer.bytes, lineLength);
   *clientFd = fd;
   return true;
 }
 
 void ReplySipHostRequest(int clientFd, const std::string& reply) {
-  WriteAll(clientFd, reply + "\n");
+  const std::string line = reply + "\n";
+  SendAllToSipPeer(clientFd, line.data(), line.size());
   close(clientFd);
 }
 

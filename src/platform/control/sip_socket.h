@@ -8,12 +8,12 @@
 // (the screen point at the centre of a key); replies "ok", "ok DETAILS" or "error TEXT".
 #include <string>
 
+#include "platform/control/sip_client.h"
+
 namespace platform {
 
 // The socket's path; "" when no private folder can be had.
 std::string SipHostSocketPath();
-
-enum class SipRequestResult { kDone, kRefused, kNoHost };
 
 // Sends `request` to the running host and waits (at most `replyTimeoutMs`) for its reply.
 // kRefused: the host answered with an error (in *reply) or is not our user's.
@@ -37,7 +37,6 @@ constexpr int kSipRequestDeadlineMs = 500;
 // Accepts one waiting connection of our own user, as a non-blocking socket; -1 when none
 // is waiting (connections of other users are closed at once).
 int AcceptSipHostConnection(int listenFd);
-enum class SipRequestRead { kPending, kComplete, kFailed };
 // Takes what has arrived on the connection without waiting, collecting it in *pending.
 // kComplete with the line in *request once its line feed came; kFailed when the peer
 // closed before that or the line grows past 256 bytes.
