@@ -23,8 +23,11 @@ foreach(program IN LISTS tavorn_programs)
 endforeach()
 
 # Installed programs find the platform library in the module's folder; the libraries there
-# find each other beside themselves ($ORIGIN, the project's default).
-set_target_properties(${tavorn_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVORN_INSTALL_MODULEDIR}")
+# find each other beside themselves ($ORIGIN, the project's default). siphost links only the
+# C library and opens its host library by its path: with no library path of its own it
+# searches no folder for the C library before the system's.
+set_target_properties(sipboot tavorn-reg PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVORN_INSTALL_MODULEDIR}")
+set_target_properties(siphost PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
 
 # The platform layer's shared libraries: every one that tavorn_platform stands for.
 get_target_property(tavorn_platform_parts tavorn_platform INTERFACE_LINK_LIBRARIES)
@@ -37,7 +40,7 @@ foreach(part IN LISTS tavorn_platform_parts)
 endforeach()
 
 install(TARGETS ${tavorn_programs} RUNTIME DESTINATION ${TAVORN_INSTALL_BINDIR})
-# siphost's Qt side (libtavorn-siphost.so), which siphost opens through its library path.
+# siphost's Qt side (libtavorn-siphost.so), which siphost opens from the module's folder.
 install(TARGETS tavorn ${tavorn_platform_libraries} tavorn_siphost_host
         LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
 

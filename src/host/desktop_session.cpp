@@ -228,6 +228,7 @@ void DesktopSession::Stop() {
   if (wayland_ != nullptr)
     wayland_->Follow(nullptr);
   afterFirstPaint_ = nullptr;
+  panelChanges_.clear();
   autoShow_.reset();
   control_.reset();
   trayWatch_.reset();
@@ -261,13 +262,27 @@ void DesktopSession::ListenForRequests() {
       listenFd_, [this](const std::string& request) { return HandleRequest(request); });
 }
 
+// Showing and hiding always succeed, so the asking command hears "ok" at once and the panel
+// changes right after; any later request finds the change made.
+void DesktopSession::MakePanelChanges() {
+  std::vector<std::string> changes;
+  changes.swap(panelChanges_);
+  for (const std::string& change : changes) {
+    if (change == "show")
+      host_->Show();
+    else if (change == "hide")
+      host_->Hide();
+    else
+      host_->Toggle();
+  }
+}
+
 std::string DesktopSession::HandleRequest(const std::string& request) {
-  if (request == "show") {
-    host_->Show();
-  } else if (request == "hide") {
-    host_->Hide();
-  } else if (request == "toggle") {
-    host_->Toggle();
+  MakePanelChanges();
+  if (request == "show" || request == "hide" || request == "toggle") {
+    panelChanges_.push_back(request);
+    if (panelChanges_.size() == 1)
+      QTimer::singleShot(0, [this] { MakePanelChanges(); });
   } else if (request == "options") {
     // The dialog runs its own loop: the asking command hears at once that it opened.
     QTimer::singleShot(0, [this] { host_->OpenOptions(); });

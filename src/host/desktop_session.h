@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/delivery_sink.h"
 #include "host/panel_host.h"
@@ -87,6 +88,7 @@ class DesktopSession final : public platform::HostServices {
   void FirstFrameShown();
   void ReportFirstPaint();
   std::string LocateKeyOnScreen(const std::string& idText);
+  void MakePanelChanges();
 
   DesktopOptions options_;
   int listenFd_ = -1;
@@ -101,6 +103,8 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<AutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;
+  // "show", "hide" and "toggle" requests answered but not carried out yet, in order.
+  std::vector<std::string> panelChanges_;
 };
 
 int RunDesktop(const DesktopOptions& options);
