@@ -1,8 +1,6 @@
 // The registry calls over the SQLite store (see registry_store.h).
 #include "platform/registry/registry.h"
 
-#include <unicode/uchar.h>
-
 #include <cstring>
 #include <new>
 #include <optional>
@@ -69,8 +67,7 @@ bool MakeStoredName(const char16_t* text, size_t length, StoredName& out) {
   for (size_t i = 0; i < length; ++i) {
     char16_t u = text[i];
     if (!IsSurrogate(u)) {
-      UChar32 f = u_foldCase(UChar32(u), U_FOLD_CASE_DEFAULT);
-      folded.push_back(f < 0x10000 ? char16_t(f) : u);
+      folded.push_back(platform::FoldCaseUnit(u));
       continue;
     }
     if (u > 0xDBFF || i + 1 >= length || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {

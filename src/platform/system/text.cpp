@@ -1,7 +1,5 @@
-// Code page 1252 and UTF-8 conversions, and single-unit case rules through ICU.
+// Code page 1252 and UTF-8 conversions.
 #include "platform/system/text.h"
-
-#include <unicode/uchar.h>
 
 #include <cstring>
 
@@ -158,29 +156,6 @@ int MultiByteToWideChar(UINT codePage, DWORD, const char* bytes, int byteLength,
     out[i] = CharFrom1252(static_cast<unsigned char>(bytes[i]));
   }
   return count <= outSize ? count : 0;
-}
-
-BOOL IsCharLowerW(WCHAR ch) {
-  if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
-    return FALSE;
-  }
-  return u_islower(UChar32(ch)) ? TRUE : FALSE;
-}
-
-WCHAR CharUpperUnit(WCHAR ch) {
-  if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
-    return ch;
-  }
-  UChar32 upper = u_toupper(UChar32(ch));
-  return upper < 0x10000 ? WCHAR(upper) : ch;
-}
-
-WCHAR CharLowerUnit(WCHAR ch) {
-  if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
-    return ch;
-  }
-  UChar32 lower = u_tolower(UChar32(ch));
-  return lower < 0x10000 ? WCHAR(lower) : ch;
 }
 
 namespace platform {

@@ -24,12 +24,17 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideL
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int byteLength, WCHAR* out,
                         int outSize);
 
-// Unicode simple case rules for one UTF-16 unit; surrogate units are never changed.
+// Unicode simple case rules for one UTF-16 unit; surrogate units are never changed, nor is
+// a unit whose mapping lies outside the basic plane.
 BOOL IsCharLowerW(WCHAR ch);
 WCHAR CharUpperUnit(WCHAR ch);
 WCHAR CharLowerUnit(WCHAR ch);
 
 namespace platform {
+
+// The unit's simple case folding (what case-insensitive comparisons compare), by the same
+// rules.
+char16_t FoldCaseUnit(char16_t unit);
 
 // UTF-16 and UTF-8; an unpaired surrogate or a malformed byte sequence becomes U+FFFD.
 std::string Utf16ToUtf8(const char16_t* text, size_t length);

@@ -2,6 +2,7 @@
 #include "platform/system/text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 
@@ -93,6 +94,32 @@ TEST(CaseRules, SingleUnitsFollowUnicode) {
     EXPECT_EQ(CharUpperUnit(c.ch), c.upper) << int(c.ch);
   }
   EXPECT_EQ(CharLowerUnit(u'\u00C9'), u'\u00E9');
+}
+
+// The built-in tables against ICU itself, unit by unit: the same rules the library gave when
+// it was asked at run time (a mapping out of the basic plane, or of a surrogate, keeps the
+// unit). The folded forms are what the settings store compares key and value names by.
+TEST(CaseRules, EveryUnitMatchesIcu) {
+  auto inPlane = [](UChar32 unit, UChar32 mapped) {
+    bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    return char16_t(surrogate || mapped >= 0x10000 ? unit : mapped);
+  };
+  int mismatches = 0;
+  for (UChar32 unit = 0; unit < 0x10000 && mismatches < 10; ++unit) {
+    bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    char16_t u = char16_t(unit);
+    bool same = (IsCharLowerW(u) != 0) == (!surrogate && u_islower(unit) != 0) &&
+                CharUpperUnit(u) == inPlane(unit, u_toupper(unit)) &&
+                CharLowerUnit(u) == inPlane(unit, u_tolower(unit)) &&
+                platform::FoldCaseUnit(u) == inPlane(unit, u_foldCase(unit, U_FOLD_CASE_DEFAULT));
+    if (!same) {
+      ++mismatches;
+      ADD_FAILURE() << "U+" << std::hex << unit;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(platform::FoldCaseUnit(u'\u03A3'), u'\u03C3');  // capital sigma
+  EXPECT_EQ(platform::FoldCaseUnit(u'\u1E9E'), u'\u00DF');  // capital sharp s
 }
 
 }  // namespace
