@@ -35,7 +35,8 @@ constexpr char kUsage[] =
 // How long a client call waits for the host's reply.
 constexpr int kReplyTimeoutMs = 2000;
 
-// Writes the parts one after the other, in one write where the stream takes it whole.
+// Writes the parts (at most eight, none null) one after the other, in one write where the
+// stream takes it whole.
 void Print(int fd, std::initializer_list<const char*> parts) {
   iovec pieces[8];
   int count = 0;
@@ -134,8 +135,10 @@ void* OpenHostLibrary() {
   char path[PATH_MAX];
   void* library = dlopen(HostLibraryPath(path, sizeof path) ? path : kSiphostHostLibrary,
                          RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr)
-    Print(2, {"siphost: cannot load the host: ", dlerror(), "\n"});
+  if (library == nullptr) {
+    const char* why = dlerror();
+    Print(2, {"siphost: cannot load the host: ", why != nullptr ? why : "unknown error", "\n"});
+  }
   return library;
 }
 

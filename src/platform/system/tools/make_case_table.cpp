@@ -22,7 +22,7 @@ struct Rule {
   uint16_t upper, lower, fold;
   uint8_t isLower;
   bool operator<(const Rule& o) const {
-    return upper != o.upper ? upper < o.upper
+    return upper != o.upper   ? upper < o.upper
            : lower != o.lower ? lower < o.lower
            : fold != o.fold   ? fold < o.fold
                               : isLower < o.isLower;
@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::fprintf(out, "// Simple case rules of every UTF-16 unit, from ICU %s. Made by make-case-table.\n",
+  std::fprintf(out,
+               "// Simple case rules of every UTF-16 unit, from ICU %s. Made by make-case-table.\n",
                U_ICU_VERSION);
   std::fprintf(out, "constexpr int kCaseBlockBits = %d;\n", kBlockBits);
   std::fprintf(out, "constexpr uint8_t kCaseBlockOf[%d] = {", kBlocks);
