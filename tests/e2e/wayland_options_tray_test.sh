@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The options dialog and the tray icon of a running Wayland siphost under a real compositor:
+# sway headless (pixman renderer, no input devices) in a private runtime folder with a private
+# session bus, run as an unprivileged user (sway refuses root). A small tray watcher on that
+# bus takes the icon; the test clicks it and its menu entries as a tray does. The dialog is
+# driven with the panel's own keys (taps through a virtual pointer), as a user without a
+# hardware keyboard would.
+#   wayland_options_tray_test.sh BIN_DIR
+# Exit 0: passed; 77: skipped (the reason on standard output); else failed.
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; dump; exit 1; }
+command -v sway >/dev/null || skip "sway is not installed (scripts/setup installs it)"
+command -v dbus-daemon >/dev/null || skip "dbus-daemon is missing (scripts/setup installs it)"
+command -v gdbus >/dev/null || skip "gdbus is missing (libglib2.0-bin)"
+/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is missing"
+
+user=$(id -un)
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  user=tavorn-wltest
+  if ! id "$user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
+      skip "cannot create the unprivileged user $user that sway needs (it refuses root)"
+  fi
+  command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
+  as_user=(runuser -u "$user" --)
+fi
+
+work=$(mktemp -d /tmp/tavorn-wloptions-XXXXXX)
+chmod 755 "$work"
+mkdir -p "$work/runtime" "$work/home"
+chmod 700 "$work/runtime"
+chown "$user" "$work/runtime" "$work/home"
+pids=()
+# Each started program ends with the test, by its process id: under runuser, the program
+# runuser started (runuser passes no signal on), then runuser itself if it is still there.
+stop_all() {
+  local p
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[i]}
+    kill $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
+  done
+  for ((i = 0; i < 20; i++)); do
+    local alive=0
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ $alive -eq 0 ] && break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do
+    kill -9 $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+}
+cleanup() {
+  stop_all
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+dump() {
+  for f in "$work"/*.log "$work"/*.out; do
+    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
+  done
+}
+
+cat >"$work/sway.config" <<'CONFIG'
+xwayland disable
+default_border none
+output HEADLESS-1 resolution 800x600
+CONFIG
+
+bus="unix:path=$work/runtime/bus"
+# Runs a command as the user in the session's environment.
+run() {
+  "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
+    XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_DATA_HOME="$work/home/.local/share" WAYLAND_DISPLAY=wayland-tavorn \
+    DBUS_SESSION_BUS_ADDRESS="$bus" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@"
+}
+# Waits (in tenths of a second, bounded) until the command succeeds.
+wait_for() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+run sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+found_socket() {
+  local s
+  s=$(ls "$work/runtime" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -1)
+  [ -n "$s" ] && ln -sf "$work/runtime/$s" "$work/runtime/wayland-tavorn"
+}
+wait_for 100 found_socket || skip "sway headless did not start here (see its log): $(tail -n 3 "$work/sway.log" | tr '\n' ' ')"
+sway_socket=$(ls "$work/runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+tree() { run env SWAYSOCK="$sway_socket" swaymsg -t get_tree; }
+
+run dbus-daemon --session --nofork --address="$bus" >"$work/dbus.out" 2>"$work/dbus.log" &
+pids+=($!)
+wait_for 50 test -S "$work/runtime/bus" || fail "the session bus did not start"
+run /usr/bin/python3 "$here/sni_watcher.py" 150 >"$work/watcher.out" 2>"$work/watcher.log" &
+pids+=($!)
+wait_for 100 grep -qs READY "$work/watcher.out" || fail "the tray watcher did not start"
+
+run "$bin/siphost" --register "$bin/libtavorn.so" >"$work/register.log" 2>&1 ||
+  fail "cannot register the module"
+run "$bin/siphost" >>"$work/siphost.out" 2>>"$work/siphost.log" &
+host_pid=$!
+pids+=($host_pid)
+wait_for 150 run "$bin/siphost" --locate 0x41 >/dev/null 2>&1 || fail "siphost did not start"
+
+client_out="$work/client.out"
+run "$bin/wl_key_client" --seconds 150 >"$client_out" 2>"$work/client.log" &
+pids+=($!)
+wait_for 100 grep -q READY "$client_out" || fail "the client never got the keyboard focus"
+client_height() { grep -a '^SIZE' "$client_out" | tail -1 | cut -d' ' -f3; }
+height_is() { [ "$(client_height)" = "$1" ]; }
+height_is_not() { [ "$(client_height)" != "$1" ]; }
+
+mkfifo "$work/taps"
+run "$bin/wl_tap" <"$work/taps" >"$work/tap.out" 2>"$work/tap.log" &
+pids+=($!)
+exec 3>"$work/taps"
+wait_for 50 grep -qs READY "$work/tap.out" || fail "the tap tool found no virtual pointer"
+taps=0
+tapped_at_least() { [ "$(grep -cs tapped "$work/tap.out")" -ge "$1" ]; }
+tap() {
+  local at
+  at=$(run "$bin/siphost" --locate "$1") || fail "no key $1 on the panel"
+  echo "tap $at" >&3
+  taps=$((taps + 1))
+  wait_for 50 tapped_at_least "$taps" || fail "tap $1 not done"
+  sleep 0.1
+}
+
+# The tray icon: registered with the watcher under its own name, with the X11 icon's
+# title, and a menu of Show/Hide, Options and Quit.
+wait_for 100 grep -qs REGISTERED "$work/watcher.out" || fail "the tray icon never registered"
+item=$(grep -a REGISTERED "$work/watcher.out" | head -1 | cut -d' ' -f3)
+[[ "$item" == org.kde.StatusNotifierItem-* ]] || fail "the icon registered as '$item'"
+call() {  # call PATH INTERFACE.METHOD ARGS...
+  local path=$1 method=$2
+  shift 2
+  run gdbus call --session --dest "$item" --object-path "$path" --method "$method" -- "$@"
+}
+property() { call /StatusNotifierItem org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"; }
+[ "$(property Title)" = "(<'Tavorn keyboard'>,)" ] || fail "the icon's title is $(property Title)"
+[ "$(property Status)" = "(<'Active'>,)" ] || fail "the icon's status is $(property Status)"
+pixmap=$(property IconPixmap) || fail "no icon picture"
+[[ "$pixmap" == "(<[(32, 32, "* ]] || fail "the icon's picture is not 32x32: ${pixmap:0:40}"
+[[ "$(property ToolTip)" == *"'Tavorn keyboard'"* ]] || fail "tool tip $(property ToolTip)"
+menu_path=$(property Menu | sed -E "s/^\(<objectpath '([^']+)'>,\)$/\1/")
+layout=$(call "$menu_path" com.canonical.dbusmenu.GetLayout 0 -1 '[]') || fail "no menu layout"
+labels=$(grep -o "'label': <'[^']*'>" <<<"$layout" | sed -E "s/.*<'(.*)'>/\1/" | paste -sd,)
+[ "$labels" = "Show/Hide,Options,Quit" ] || fail "the menu holds $labels: $layout"
+grep -q "'type': <'separator'>" <<<"$layout" || fail "the menu has no separator: $layout"
+menu_id() {  # the id of the entry with that label
+  grep -oE "\(([0-9]+), \{[^}]*'label': <'$1'>" <<<"$layout" | grep -oE '^\([0-9]+' | tr -d '('
+}
+click() { call "$menu_path" com.canonical.dbusmenu.Event "$(menu_id "$1")" clicked '<0>' 0 >/dev/null; }
+echo "ok: the tray icon registered as $item with its title, picture and menu"
+
+# Activating the icon hides and shows the panel (the client's window grows by the panel's
+# exclusive zone and shrinks back); so does the menu's Show/Hide.
+shown_height=$(client_height)
+call /StatusNotifierItem org.kde.StatusNotifierItem.Activate 0 0 >/dev/null ||
+  fail "cannot activate the icon"
+wait_for 50 height_is_not "$shown_height" || fail "activating the icon did not hide the panel"
+full_height=$(client_height)
+call /StatusNotifierItem org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+wait_for 50 height_is "$shown_height" || fail "activating the icon again did not show the panel"
+click Show/Hide || fail "cannot click Show/Hide"
+wait_for 50 height_is "$full_height" || fail "the menu's Show/Hide did not hide the panel"
+click Show/Hide
+wait_for 50 height_is "$shown_height" || fail "the menu's Show/Hide did not show the panel"
+echo "ok: the icon and its Show/Hide toggle the panel (client window $shown_height <-> $full_height)"
+
+# The options dialog (the menu's Options): a real window on sway with its title, the panel
+# lowered while it is open.
+has_dialog() { tree | grep -q '"name": "Tavorn options"'; }
+click Options || fail "cannot click Options"
+wait_for 100 has_dialog || fail "no window \"Tavorn options\" in sway's tree: $(tree | grep '"name"')"
+wait_for 50 height_is "$full_height" || fail "the panel stays up under the dialog"
+echo "ok: the menu's Options opened the dialog as a window of its own"
+tree >"$work/tree.out"
+exit 0
