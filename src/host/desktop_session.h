@@ -100,7 +100,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
-  std::unique_ptr<TrayWatch> trayWatch_;  // until a system tray appears
+  std::unique_ptr<TrayWatch> trayWatch_;            // until a system tray appears
   std::unique_ptr<StatusNotifierItem> statusItem_;  // the tray icon on Wayland
   std::unique_ptr<AutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;

@@ -22,7 +22,9 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   user=tavorn-wltest
   if ! id "$user" >/dev/null 2>&1; then
+    # The other Wayland test may be creating it at the same moment.
     useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
+      id "$user" >/dev/null 2>&1 ||
       skip "cannot create the unprivileged user $user that sway needs (it refuses root)"
   fi
   command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
@@ -186,6 +188,60 @@ has_dialog() { tree | grep -q '"name": "Tavorn options"'; }
 click Options || fail "cannot click Options"
 wait_for 100 has_dialog || fail "no window \"Tavorn options\" in sway's tree: $(tree | grep '"name"')"
 wait_for 50 height_is "$full_height" || fail "the panel stays up under the dialog"
-echo "ok: the menu's Options opened the dialog as a window of its own"
-tree >"$work/tree.out"
-exit 0
+dialogs() { tree | grep -c '"name": "Tavorn options"'; }
+click Options
+sleep 0.5
+[ "$(dialogs)" = 1 ] || fail "Options asked again opened a second dialog"
+echo "ok: the menu's Options opened the dialog as a window of its own, once"
+
+# A change made in the dialog reaches the running panel: the panel (shown again through the
+# icon while the dialog is open) types into the dialog, Tab to "Show F1-F12", Space ticks it,
+# Enter is OK. Closing, the dialog shows the panel again, now with its function-key row: the
+# client's window shrinks by more than before.
+call /StatusNotifierItem org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+wait_for 50 height_is "$shown_height" || fail "the icon did not show the panel over the dialog"
+for k in 0x09 0x09 0x09 0x20 0x0D; do tap $k; done
+gone() { ! has_dialog; }
+wait_for 100 gone || fail "OK did not close the dialog"
+fn=$(run "$bin/tavorn-reg" get 'HKLM\SOFTWARE\TAVORN' FnVisible) || fail "no FnVisible setting"
+[ "$fn" = 1 ] || fail "the dialog stored FnVisible $fn"
+taller() { local h; h=$(client_height); [ -n "$h" ] && [ "$h" -lt "$shown_height" ]; }
+wait_for 100 taller || fail "the panel did not come back taller (client window $(client_height))"
+fn_height=$(client_height)
+echo "ok: Show F1-F12 ticked and OK in the dialog: the panel came back with its Fn row (client window $shown_height -> $fn_height)"
+
+# siphost --options handed to the running host opens the dialog too. Closed by the
+# compositor (as its window's close button does) after unticking Show F1-F12, it stores
+# nothing, and the panel comes back as it was.
+run "$bin/siphost" --options 2>/dev/null || fail "siphost --options failed"
+wait_for 100 has_dialog || fail "siphost --options opened no dialog"
+wait_for 50 height_is "$full_height" || fail "the panel stays up under the dialog"
+run "$bin/siphost" --toggle >/dev/null
+wait_for 50 height_is "$fn_height" || fail "the panel did not show over the dialog"
+for k in 0x09 0x09 0x09 0x20; do tap $k; done
+run env SWAYSOCK="$sway_socket" swaymsg '[title="Tavorn options"] kill' >/dev/null ||
+  fail "swaymsg cannot close the dialog"
+wait_for 100 gone || fail "the dialog did not close"
+[ "$(run "$bin/tavorn-reg" get 'HKLM\SOFTWARE\TAVORN' FnVisible)" = 1 ] ||
+  fail "the closed dialog changed FnVisible"
+wait_for 50 height_is "$fn_height" || fail "the panel did not come back as it was"
+echo "ok: siphost --options opened the dialog; closed without OK it stored nothing"
+
+# The menu's Quit ends siphost.
+click Quit || fail "cannot click Quit"
+host_gone() { ! kill -0 "$host_pid" 2>/dev/null; }
+wait_for 100 host_gone || fail "Quit did not end siphost"
+wait_for 50 height_is "$full_height" || fail "the panel stayed after Quit"
+echo "ok: the menu's Quit ended siphost"
+
+# With no host running (and no X display), siphost --options is the dialog alone.
+run "$bin/siphost" --options >"$work/alone.out" 2>"$work/alone.log" &
+alone_pid=$!
+pids+=($alone_pid)
+wait_for 100 has_dialog || fail "siphost --options without a host opened no dialog"
+run env SWAYSOCK="$sway_socket" swaymsg '[title="Tavorn options"] kill' >/dev/null
+alone_gone() { ! kill -0 "$alone_pid" 2>/dev/null; }
+wait_for 100 alone_gone || fail "siphost --options did not end with its dialog"
+wait "$alone_pid" || fail "siphost --options without a host ended with status $?"
+echo "ok: siphost --options without a host opened the dialog on Wayland and ended with it"
+echo "PASS"

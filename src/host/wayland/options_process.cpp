@@ -42,7 +42,7 @@ bool OptionsProcess::Open() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The host itself runs offscreen; the dialog is a window on the compositor the host
   // docks on.
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb"));
   process_->setProcessEnvironment(environment);
   process_->setProcessChannelMode(QProcess::ForwardedChannels);
   process_->setInputChannelMode(QProcess::ForwardedInputChannel);

@@ -508,8 +508,7 @@ class TrayMenuObject : public QDBusVirtualObject {
         layout.children.append(
             QVariant::fromValue(MenuLayout{entry.id, Properties(entry.id, wanted), {}}));
     }
-    connection.send(
-        message.createReply(QList<QVariant>{uint(1), QVariant::fromValue(layout)}));
+    connection.send(message.createReply(QList<QVariant>{uint(1), QVariant::fromValue(layout)}));
   }
 
   void Event(int id, const QString& eventId) const {
@@ -545,8 +544,8 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Start(const QImage& icon
     return nullptr;
   }
   // A watcher that starts (or starts again) later hears of the item too.
-  item->watcher_ = std::make_unique<QDBusServiceWatcher>(
-      QString::fromLatin1(kWatcherService), bus, QDBusServiceWatcher::WatchForRegistration);
+  item->watcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kWatcherService), bus,
+                                                         QDBusServiceWatcher::WatchForRegistration);
   QObject::connect(item->watcher_.get(), &QDBusServiceWatcher::serviceRegistered,
                    [raw = item.get()] { raw->RegisterWithWatcher(); });
   if (bus.interface()->isServiceRegistered(QString::fromLatin1(kWatcherService)))
