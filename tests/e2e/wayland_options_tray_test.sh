@@ -105,9 +105,6 @@ tree() { run env SWAYSOCK="$sway_socket" swaymsg -t get_tree; }
 run dbus-daemon --session --nofork --address="$bus" >"$work/dbus.out" 2>"$work/dbus.log" &
 pids+=($!)
 wait_for 50 test -S "$work/runtime/bus" || fail "the session bus did not start"
-run /usr/bin/python3 "$here/sni_watcher.py" 150 >"$work/watcher.out" 2>"$work/watcher.log" &
-pids+=($!)
-wait_for 100 grep -qs READY "$work/watcher.out" || fail "the tray watcher did not start"
 
 run "$bin/siphost" --register "$bin/libtavorn.so" >"$work/register.log" 2>&1 ||
   fail "cannot register the module"
@@ -115,6 +112,11 @@ run "$bin/siphost" >>"$work/siphost.out" 2>>"$work/siphost.log" &
 host_pid=$!
 pids+=($host_pid)
 wait_for 150 run "$bin/siphost" --locate 0x41 >/dev/null 2>&1 || fail "siphost did not start"
+# No tray yet: siphost says so, and its icon registers once the tray starts.
+wait_for 100 grep -qs "no system tray" "$work/siphost.log" || fail "siphost did not tell of the missing tray"
+run /usr/bin/python3 "$here/sni_watcher.py" 150 >"$work/watcher.out" 2>"$work/watcher.log" &
+pids+=($!)
+wait_for 100 grep -qs READY "$work/watcher.out" || fail "the tray watcher did not start"
 
 client_out="$work/client.out"
 run "$bin/wl_key_client" --seconds 150 >"$client_out" 2>"$work/client.log" &
@@ -140,8 +142,8 @@ tap() {
   sleep 0.1
 }
 
-# The tray icon: registered with the watcher under its own name, with the X11 icon's
-# title, and a menu of Show/Hide, Options and Quit.
+# The tray icon: registered under its own name with the watcher that started later, with
+# the X11 icon's title, and a menu of Show/Hide, Options and Quit.
 wait_for 100 grep -qs REGISTERED "$work/watcher.out" || fail "the tray icon never registered"
 item=$(grep -a REGISTERED "$work/watcher.out" | head -1 | cut -d' ' -f3)
 [[ "$item" == org.kde.StatusNotifierItem-* ]] || fail "the icon registered as '$item'"
@@ -165,7 +167,7 @@ menu_id() {  # the id of the entry with that label
   grep -oE "\(([0-9]+), \{[^}]*'label': <'$1'>" <<<"$layout" | grep -oE '^\([0-9]+' | tr -d '('
 }
 click() { call "$menu_path" com.canonical.dbusmenu.Event "$(menu_id "$1")" clicked '<0>' 0 >/dev/null; }
-echo "ok: the tray icon registered as $item with its title, picture and menu"
+echo "ok: the tray icon registered as $item with a tray started later; title, picture and menu"
 
 # Activating the icon hides and shows the panel (the client's window grows by the panel's
 # exclusive zone and shrinks back); so does the menu's Show/Hide.
