@@ -91,6 +91,10 @@ wait_for() {
   return 1
 }
 
+# The bus first: the bar that sway starts later connects to it.
+run dbus-daemon --session --nofork --address="$bus" >"$work/dbus.out" 2>"$work/dbus.log" &
+pids+=($!)
+wait_for 50 test -S "$work/runtime/bus" || fail "the session bus did not start"
 run sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
 pids+=($!)
 found_socket() {
@@ -102,9 +106,6 @@ wait_for 100 found_socket || skip "sway headless did not start here (see its log
 sway_socket=$(ls "$work/runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
 tree() { run env SWAYSOCK="$sway_socket" swaymsg -t get_tree; }
 
-run dbus-daemon --session --nofork --address="$bus" >"$work/dbus.out" 2>"$work/dbus.log" &
-pids+=($!)
-wait_for 50 test -S "$work/runtime/bus" || fail "the session bus did not start"
 
 run "$bin/siphost" --register "$bin/libtavorn.so" >"$work/register.log" 2>&1 ||
   fail "cannot register the module"
@@ -115,7 +116,8 @@ wait_for 150 run "$bin/siphost" --locate 0x41 >/dev/null 2>&1 || fail "siphost d
 # No tray yet: siphost says so, and its icon registers once the tray starts.
 wait_for 100 grep -qs "no system tray" "$work/siphost.log" || fail "siphost did not tell of the missing tray"
 run /usr/bin/python3 "$here/sni_watcher.py" 150 >"$work/watcher.out" 2>"$work/watcher.log" &
-pids+=($!)
+watcher_pid=$!
+pids+=($watcher_pid)
 wait_for 100 grep -qs READY "$work/watcher.out" || fail "the tray watcher did not start"
 
 client_out="$work/client.out"
@@ -228,6 +230,43 @@ wait_for 100 gone || fail "the dialog did not close"
   fail "the closed dialog changed FnVisible"
 wait_for 50 height_is "$fn_height" || fail "the panel did not come back as it was"
 echo "ok: siphost --options opened the dialog; closed without OK it stored nothing"
+
+# A desktop's own tray: swaybar (sway's bar, started by a reload with a bar in the
+# configuration) becomes the watcher when the test's watcher ends; the icon registers with it
+# and is drawn at the bar's right end. A click on it there hides the panel; a right click asks
+# for the menu, which that tray does not read from the item: the item opens the options.
+if command -v swaybar >/dev/null; then
+  kill $(pgrep -P "$watcher_pid" 2>/dev/null) "$watcher_pid" 2>/dev/null
+  cat >>"$work/sway.config" <<'CONFIG'
+bar {
+  position top
+  tray_output *
+  tray_padding 2
+}
+CONFIG
+  before=$(client_height)
+  run env SWAYSOCK="$sway_socket" swaymsg reload >/dev/null || fail "sway did not reload"
+  bar_registered() { grep -qa "Registering Status Notifier Item '$item" "$work/sway.log"; }
+  wait_for 100 bar_registered || fail "the icon did not register with swaybar"
+  wait_for 50 height_is_not "$before" || fail "the bar took no room"
+  bar_shown=$(client_height)
+  sleep 0.5  # the bar draws the icon once it has read it
+  echo "tap 790 10" >&3
+  taps=$((taps + 1))
+  wait_for 50 tapped_at_least "$taps" || fail "the click on the bar was not done"
+  wait_for 50 height_is_not "$bar_shown" || fail "a click on the icon in swaybar did not hide the panel"
+  full_height=$(client_height)
+  echo "right 790 10" >&3
+  taps=$((taps + 1))
+  wait_for 50 tapped_at_least "$taps" || fail "the right click on the bar was not done"
+  wait_for 100 has_dialog || fail "a right click on the icon in swaybar opened no options"
+  run env SWAYSOCK="$sway_socket" swaymsg '[title="Tavorn options"] kill' >/dev/null
+  wait_for 100 gone || fail "the dialog did not close"
+  wait_for 50 height_is "$bar_shown" || fail "the panel did not come back after the dialog"
+  echo "ok: in swaybar's tray a click on the icon hid the panel, a right click opened the options"
+else
+  echo "swaybar is not installed: the icon in a real tray is not tried"
+fi
 
 # The menu's Quit ends siphost.
 click Quit || fail "cannot click Quit"
