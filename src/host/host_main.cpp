@@ -127,9 +127,9 @@ bool ChooseDisplaySystem(const std::string& asked, DesktopOptions* options) {
 
 // The options dialog in a window of its own, on the platform Qt chooses (the Wayland
 // host's own windows are offscreen; it starts this with QT_QPA_PLATFORM=wayland).
-int OptionsWindow(int& argc, char** argv) {
+int OptionsWindow(int& argc, char** argv, bool tellClosed) {
   QApplication app(argc, argv);
-  return RunOptionsWindow();
+  return RunOptionsWindow(tellClosed);
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   if (argc >= 2 && std::string(argv[1]) == "--script")
     return Script(argc, argv, argcQt, argvQt);
   if (argc >= 2 && std::string(argv[1]) == "--options-window")
-    return OptionsWindow(argcQt, argvQt);
+    return OptionsWindow(argcQt, argvQt, true);
   DesktopOptions options;
   std::string backendAsked;
   for (int i = 1; i < argc; ++i) {
@@ -167,7 +167,7 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   // With no X display to type into, the options need no host: the dialog alone, on Wayland.
   if (options.optionsOnly && !options.withPad && backendAsked.empty() &&
       std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") != nullptr) {
-    return OptionsWindow(argcQt, argvQt);
+    return OptionsWindow(argcQt, argvQt, false);
   }
   if (!ChooseDisplaySystem(backendAsked, &options))
     return 1;

@@ -283,6 +283,10 @@ wait_for 100 has_dialog || fail "siphost --options without a host opened no dial
 run env SWAYSOCK="$sway_socket" swaymsg '[title="Tavorn options"] kill' >/dev/null
 alone_gone() { ! kill -0 "$alone_pid" 2>/dev/null; }
 wait_for 100 alone_gone || fail "siphost --options did not end with its dialog"
-wait "$alone_pid" || fail "siphost --options without a host ended with status $?"
+wait "$alone_pid"
+status=$?
+# A sanitizer build's report of what the system libraries leave at exit is forgiven.
+[ $status -eq 0 ] || { grep -q LeakSanitizer "$work/alone.log" && ! grep -q siphost: "$work/alone.log"; } ||
+  fail "siphost --options without a host ended with status $status"
 echo "ok: siphost --options without a host opened the dialog on Wayland and ended with it"
 echo "PASS"

@@ -18,54 +18,54 @@ constexpr char kOptionsWindowArgument[] = "--options-window";
 
 }  // namespace
 
-OptionsProcess::OptionsProcess(std::function<void(bool)> ended) : ended_(std::move(ended)) {}
+OptionsProcess::OptionsProcess(std::function<void()> lost) : lost_(std::move(lost)) {}
 
 OptionsProcess::~OptionsProcess() {
-  if (process_ == nullptr)
-    return;
   // The dialog ends with the host, as it does where it is the host's own window.
-  process_->disconnect();
-  if (process_->state() != QProcess::NotRunning) {
-    process_->terminate();
-    process_->waitForFinished(1000);
+  for (QProcess* process : processes_.findChildren<QProcess*>()) {
+    process->disconnect();
+    process->terminate();
+    process->waitForFinished(1000);
   }
 }
 
-bool OptionsProcess::Running() const {
-  return process_ != nullptr && process_->state() != QProcess::NotRunning;
-}
-
 bool OptionsProcess::Open() {
-  if (Running())
+  if (open_ != nullptr)
     return true;
-  process_ = std::make_unique<QProcess>();
+  auto* process = new QProcess(&processes_);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The host itself runs offscreen; the dialog is a window on the compositor the host
   // docks on.
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb"));
-  process_->setProcessEnvironment(environment);
-  process_->setProcessChannelMode(QProcess::ForwardedChannels);
-  process_->setInputChannelMode(QProcess::ForwardedInputChannel);
-  process_->setProgram(QString::fromLatin1(kSelf));
-  process_->setArguments({QString::fromLatin1(kOptionsWindowArgument)});
-  QObject::connect(process_.get(), &QProcess::finished,
-                   [this](int status, QProcess::ExitStatus how) {
-                     bool normal = how == QProcess::NormalExit && status == 0;
-                     if (!normal)
-                       std::cerr << "siphost: the options window ended abnormally\n";
-                     ended_(normal);
-                   });
-  process_->start();
-  if (!process_->waitForStarted()) {
+  process->setProcessEnvironment(environment);
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->setInputChannelMode(QProcess::ForwardedInputChannel);
+  process->setProgram(QString::fromLatin1(kSelf));
+  process->setArguments({QString::fromLatin1(kOptionsWindowArgument)});
+  QObject::connect(process, &QProcess::readyReadStandardOutput, [this, process] {
+    if (process->readAllStandardOutput().contains(kOptionsClosedLine) && process == open_)
+      open_ = nullptr;
+  });
+  QObject::connect(process, &QProcess::finished, [this, process] {
+    process->deleteLater();
+    if (process != open_)
+      return;
+    open_ = nullptr;
+    std::cerr << "siphost: the options window ended before its dialog closed\n";
+    lost_();
+  });
+  process->start();
+  if (!process->waitForStarted()) {
     std::cerr << "siphost: cannot start the options window: "
-              << process_->errorString().toStdString() << '\n';
-    process_.reset();
+              << process->errorString().toStdString() << '\n';
+    delete process;
     return false;
   }
+  open_ = process;
   return true;
 }
 
-int RunOptionsWindow() {
+int RunOptionsWindow(bool tellClosed) {
   std::u16string classId = platform::CurrentInputMethodText();
   if (classId.empty())
     classId = kTavornClassIdText;
@@ -77,6 +77,8 @@ int RunOptionsWindow() {
   }
   // No panel here: the dialog's panel requests go to the running host.
   loaded.method->UserOptionsDlg(nullptr);
+  if (tellClosed)
+    std::cout << kOptionsClosedLine << std::endl;
   UnloadInputMethod(&loaded);
   return 0;
 }

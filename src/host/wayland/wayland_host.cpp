@@ -53,9 +53,9 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
       std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });
   input_->SetScale([this] { return surface_->Scale(); });
-  // The dialog shows the panel again as it closes; one that ended otherwise could not.
-  options_ = std::make_unique<OptionsProcess>([this](bool closedNormally) {
-    if (!closedNormally && host_ != nullptr)
+  // The dialog shows the panel again as it closes; one that never closed could not.
+  options_ = std::make_unique<OptionsProcess>([this] {
+    if (host_ != nullptr)
       host_->Show();
   });
   textInput_.reset(InputMethod::Open(connection_.get()));
