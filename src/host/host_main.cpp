@@ -164,10 +164,16 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
       return Usage();
     }
   }
-  // With no X display to type into, the options need no host: the dialog alone, on Wayland.
-  if (options.optionsOnly && !options.withPad && backendAsked.empty() &&
-      std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") != nullptr) {
-    return OptionsWindow(argcQt, argvQt, false);
+  // On Wayland the options need no host: the dialog alone, as a window on the compositor.
+  if (options.optionsOnly && !options.withPad) {
+    if (backendAsked == "wayland") {
+      setenv("QT_QPA_PLATFORM", "wayland", 1);
+      return OptionsWindow(argcQt, argvQt, false);
+    }
+    if (backendAsked.empty() && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") != nullptr) {
+      return OptionsWindow(argcQt, argvQt, false);
+    }
   }
   if (!ChooseDisplaySystem(backendAsked, &options))
     return 1;
