@@ -159,6 +159,8 @@ property() { call /StatusNotifierItem org.freedesktop.DBus.Properties.Get org.kd
 [ "$(property Status)" = "(<'Active'>,)" ] || fail "the icon's status is $(property Status)"
 pixmap=$(property IconPixmap) || fail "no icon picture"
 [[ "$pixmap" == "(<[(32, 32, "* ]] || fail "the icon's picture is not 32x32: ${pixmap:0:40}"
+# The keyboard's body (60, 64, 72) opaque, alpha first as the bus carries it.
+[[ "$pixmap" == *"0xff, 0x3c, 0x40, 0x48"* ]] || fail "the icon's pixels are not ARGB in network order"
 [[ "$(property ToolTip)" == *"'Tavorn keyboard'"* ]] || fail "tool tip $(property ToolTip)"
 menu_path=$(property Menu | sed -E "s/^\(<objectpath '([^']+)'>,\)$/\1/")
 layout=$(call "$menu_path" com.canonical.dbusmenu.GetLayout 0 -1 '[]') || fail "no menu layout"
@@ -169,6 +171,17 @@ menu_id() {  # the id of the entry with that label
   grep -oE "\(([0-9]+), \{[^}]*'label': <'$1'>" <<<"$layout" | grep -oE '^\([0-9]+' | tr -d '('
 }
 click() { call "$menu_path" com.canonical.dbusmenu.Event "$(menu_id "$1")" clicked '<0>' 0 >/dev/null; }
+# What menu-reading trays also ask: the interfaces, entries by id, whether to update.
+shape=$(run gdbus introspect --session --dest "$item" --object-path /StatusNotifierItem)
+grep -q 'Activate(in  i x' <<<"$shape" || fail "the item's interface cannot be read: ${shape:0:200}"
+shape=$(run gdbus introspect --session --dest "$item" --object-path "$menu_path")
+grep -q 'GetLayout(in  i parentId' <<<"$shape" || fail "the menu's interface cannot be read: ${shape:0:200}"
+group=$(call "$menu_path" com.canonical.dbusmenu.GetGroupProperties "[$(menu_id Quit)]" "['label']")
+[ "$group" = "([($(menu_id Quit), {'label': <'Quit'>})],)" ] || fail "GetGroupProperties: $group"
+[ "$(call "$menu_path" com.canonical.dbusmenu.AboutToShow 0)" = "(false,)" ] ||
+  fail "AboutToShow asks for an update of a menu that never changes"
+call "$menu_path" com.canonical.dbusmenu.GetLayout 99 -1 '[]' >/dev/null 2>&1 &&
+  fail "GetLayout of an entry that does not exist answered"
 echo "ok: the tray icon registered as $item with a tray started later; title, picture and menu"
 
 # Activating the icon hides and shows the panel (the client's window grows by the panel's
@@ -182,7 +195,9 @@ call /StatusNotifierItem org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
 wait_for 50 height_is "$shown_height" || fail "activating the icon again did not show the panel"
 click Show/Hide || fail "cannot click Show/Hide"
 wait_for 50 height_is "$full_height" || fail "the menu's Show/Hide did not hide the panel"
-click Show/Hide
+# The same click as a tray that groups its events sends it.
+events=$(call "$menu_path" com.canonical.dbusmenu.EventGroup "[($(menu_id Show/Hide), 'clicked', <0>, 0), (99, 'clicked', <0>, 0)]")
+[ "$events" = "([99],)" ] || fail "EventGroup answered $events for the entry that does not exist"
 wait_for 50 height_is "$shown_height" || fail "the menu's Show/Hide did not show the panel"
 echo "ok: the icon and its Show/Hide toggle the panel (client window $shown_height <-> $full_height)"
 
