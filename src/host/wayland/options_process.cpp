@@ -39,7 +39,6 @@ bool OptionsProcess::Open() {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb"));
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process->setInputChannelMode(QProcess::ForwardedInputChannel);
   process->setProgram(QString::fromLatin1(kSelf));
   process->setArguments({QString::fromLatin1(kOptionsWindowArgument)});
   QObject::connect(process, &QProcess::readyReadStandardOutput, [this, process] {
