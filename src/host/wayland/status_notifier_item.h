@@ -10,15 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "host/wayland/tray_menu.h"
+
 class QDBusServiceWatcher;
 class StatusItemObject;
-class TrayMenuObject;
-
-struct TrayCommands {
-  std::function<void()> toggle;
-  std::function<void()> options;
-  std::function<void()> quit;
-};
 
 class StatusNotifierItem {
  public:
