@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
       return argc == 2 ? Request("quit") : Usage();
     if (Is(first, "--locate"))
       return argc == 3 ? Locate(argv[2]) : Usage();
+    // The options dialog that a running Wayland host opens in a process of its own.
+    if (Is(first, "--options-window"))
+      return argc == 2 ? RunHost(argc, argv) : Usage();
     if (Is(first, "--script"))
       return RunHost(argc, argv);
     if (Is(first, "--help") || Is(first, "-h")) {
