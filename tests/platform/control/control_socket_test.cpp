@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host_fixture.h"
 #include "platform/control/sip_socket.h"
@@ -107,6 +108,61 @@ TEST(ControlSocket, TheHostDropsOverlongAndSilentRequests) {
       EXPECT_EQ(request, std::string(256, 'x'));
       platform::ReplySipHostRequest(clientFd, "ok");
     }
+    close(client);
+  }
+  platform::CloseSipHostSocket(listenFd);
+}
+
+// The host's own reading never waits: what has come so far stays pending until the line
+// feed arrives, and a line that grows past 256 bytes or ends without one fails.
+TEST(ControlSocket, ARequestInPiecesIsCollectedUntilItsLineFeed) {
+  using platform::SipRequestRead;
+  std::string error;
+  int listenFd = platform::OpenSipHostSocket(&error);
+  ASSERT_GE(listenFd, 0) << error;
+  struct Case {
+    std::vector<std::string> pieces;
+    bool closeAfter;
+    SipRequestRead last;
+    std::string request;
+  };
+  const Case cases[] = {
+      {{"tog", "gle\n"}, false, SipRequestRead::kComplete, "toggle"},
+      {{"locate ", "0x41", "\nextra"}, false, SipRequestRead::kComplete, "locate 0x41"},
+      {{std::string(200, 'x'), std::string(56, 'x') + "\n"},
+       false,
+       SipRequestRead::kComplete,
+       std::string(256, 'x')},
+      {{std::string(200, 'x'), std::string(57, 'x') + "\n"}, false, SipRequestRead::kFailed, ""},
+      {{std::string(200, 'x'), std::string(100, 'x')}, false, SipRequestRead::kFailed, ""},
+      {{"hid"}, true, SipRequestRead::kFailed, ""},
+  };
+  for (const Case& c : cases) {
+    int client = ConnectRaw();
+    ASSERT_GE(client, 0);
+    pollfd waiting{listenFd, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 2000), 1);
+    int fd = platform::AcceptSipHostConnection(listenFd);
+    ASSERT_GE(fd, 0);
+    std::string pending, request;
+    EXPECT_EQ(platform::ReadSipHostRequest(fd, &pending, &request), SipRequestRead::kPending);
+    SipRequestRead read = SipRequestRead::kPending;
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      ASSERT_EQ(write(client, c.pieces[i].data(), c.pieces[i].size()), ssize_t(c.pieces[i].size()));
+      if (c.closeAfter && i + 1 == c.pieces.size())
+        shutdown(client, SHUT_WR);
+      pollfd readable{fd, POLLIN, 0};
+      ASSERT_EQ(poll(&readable, 1, 2000), 1);
+      read = platform::ReadSipHostRequest(fd, &pending, &request);
+      if (i + 1 < c.pieces.size()) {
+        EXPECT_EQ(read, SipRequestRead::kPending) << c.pieces[0] << " piece " << i;
+      }
+    }
+    EXPECT_EQ(read, c.last) << c.pieces[0];
+    if (c.last == SipRequestRead::kComplete) {
+      EXPECT_EQ(request, c.request);
+    }
+    close(fd);
     close(client);
   }
   platform::CloseSipHostSocket(listenFd);
