@@ -1,0 +1,206 @@
+// qt_free_panel: the full keyboard docked at the bottom of the X screen as siphost shows it,
+// painted without Qt: the keyboard model of the keyboard library (the built-in definition
+// and map), the built-in skin and icon strips from their pixel runs, pixman for the
+// picture, FreeType and HarfBuzz for the labels, xcb (MIT-SHM where offered) to show it.
+// A tap shows the key held while the stylus is down; nothing is typed.
+//
+//   qt_free_panel [--fn-row] [--report-first-paint] [--report-press] [--ppm FILE]
+//     --fn-row              show the function-key row (hidden by default, as in siphost)
+//     --report-first-paint  print "first-paint NS" (CLOCK_REALTIME) once the first picture
+//                           is on the server
+//     --report-press        print "press-to-paint-us N" for each press: from the event's
+//                           arrival to the held key's picture handled by the server
+//     --ppm FILE            paint into FILE (binary PPM) without a display and end
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "canvas.h"
+#include "desktop_calls.h"
+#include "key_painter.h"
+#include "keyboard/builtin_resources.h"
+#include "keyboard/keyboard.h"
+#include "platform/system/module.h"
+#include "render/render_pictures.h"
+#include "settings/globals.h"
+#include "xcb_panel.h"
+
+namespace {
+
+struct Options {
+  bool fnRow = false;
+  bool reportFirstPaint = false;
+  bool reportPress = false;
+  std::string ppm;
+};
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qt_free_panel [--fn-row] [--report-first-paint] [--report-press]"
+               " [--ppm FILE]\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--fn-row") {
+      o.fnRow = true;
+    } else if (arg == "--report-first-paint") {
+      o.reportFirstPaint = true;
+    } else if (arg == "--report-press") {
+      o.reportPress = true;
+    } else if (arg == "--ppm" && i + 1 < argc) {
+      o.ppm = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The full keyboard of the 480-pixel class with the built-in "Standard" definition, the
+// "Default" skin and the built-in map, with the settings' defaults.
+void LoadKeyboard(CKeyboard& kb, HMODULE module, bool fnRow) {
+  ResetGlobals();
+  kb.hiRes = 1;
+  kb.clearType = uint16_t(Globals.DispClearType);
+  kb.fnRowVisible = fnRow ? 1 : 0;
+  kb.keyboardName = WString(u"Standard");
+  kb.skinName = WString(u"Default");
+  kb.installDir = WString(platform::ModuleFolder(module).c_str());
+  kb.Init();
+  kb.SetLayout(LAYOUT_DEFAULT);
+}
+
+bool WritePpm(const Canvas& canvas, const std::string& path) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr)
+    return false;
+  std::fprintf(out, "P6\n%d %d\n255\n", canvas.width, canvas.height);
+  for (uint32_t pixel : canvas.pixels) {
+    const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  return std::fclose(out) == 0;
+}
+
+void ReportFirstPaint() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first-paint %lld\n",
+               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stderr);
+}
+
+// The window area of a key (both of its rectangles).
+RECT KeyArea(const CKeyboard& kb, const KeyInfo& key) {
+  RECT u = key.rect;
+  if (!IsRectEmpty(key.rect2))
+    UnionRect(u, key.rect, key.rect2);
+  OffsetRect(u, 0, kb.fnRowVisible ? 0 : -kb.fnRowHeight);
+  return u;
+}
+
+int Run(CKeyboard& kb, KeyPainter& painter, const Options& options) {
+  XcbPanel panel;
+  if (!panel.Connect())
+    return 1;
+  SetBellPanel(&panel);
+  const RECT whole{0, 0, kb.width, kb.height - (kb.fnRowVisible ? 0 : kb.fnRowHeight)};
+  Canvas canvas;
+  if (!panel.Create(whole.right, whole.bottom) || !canvas.Create(whole.right, whole.bottom)) {
+    std::fprintf(stderr, "qt_free_panel: cannot make the panel window\n");
+    return 1;
+  }
+  painter.Paint(canvas, whole);
+  panel.Map();
+  bool painted = false;
+  KeyInfo* held = nullptr;
+  while (xcb_generic_event_t* event = panel.WaitForEvent()) {
+    const auto arrived = std::chrono::steady_clock::now();
+    switch (event->response_type & 0x7F) {
+      case XCB_EXPOSE: {
+        const auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
+        panel.Present(canvas, RECT{e->x, e->y, e->x + e->width, e->y + e->height});
+        if (!painted && e->count == 0) {
+          painted = true;
+          if (options.reportFirstPaint) {
+            panel.Sync();
+            ReportFirstPaint();
+          }
+        }
+        break;
+      }
+      case XCB_BUTTON_PRESS: {
+        const auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+        if (e->detail != 1 || held != nullptr)
+          break;
+        held = kb.KeyFromPoint(e->event_x, e->event_y);
+        if (held == nullptr)
+          break;
+        held->state |= KEY_SHOWN_DOWN;
+        const RECT area = KeyArea(kb, *held);
+        painter.Paint(canvas, area);
+        panel.Present(canvas, area);
+        if (options.reportPress) {
+          panel.Sync();
+          const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - arrived)
+                              .count();
+          std::printf("press-to-paint-us %lld\n", static_cast<long long>(us));
+          std::fflush(stdout);
+        }
+        break;
+      }
+      case XCB_BUTTON_RELEASE: {
+        const auto* e = reinterpret_cast<xcb_button_release_event_t*>(event);
+        if (e->detail != 1 || held == nullptr)
+          break;
+        held->state &= uint16_t(~KEY_SHOWN_DOWN);
+        const RECT area = KeyArea(kb, *held);
+        held = nullptr;
+        painter.Paint(canvas, area);
+        panel.Present(canvas, area);
+        break;
+      }
+      default:
+        break;
+    }
+    std::free(event);
+  }
+  SetBellPanel(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options))
+    return Usage();
+  HMODULE module = platform::ModuleFromAddress(reinterpret_cast<const void*>(&Usage));
+  RegisterPicturesWith(module, KeyboardResources);
+  CKeyboard kb(module, nullptr);
+  LoadKeyboard(kb, module, options.fnRow);
+  KeyPainter painter(kb);
+  if (!painter.Prepare())
+    return 1;
+  if (!options.ppm.empty()) {
+    Canvas canvas;
+    const int h = kb.height - (kb.fnRowVisible ? 0 : kb.fnRowHeight);
+    if (!canvas.Create(kb.width, h))
+      return 1;
+    painter.Paint(canvas, RECT{0, 0, kb.width, h});
+    if (!WritePpm(canvas, options.ppm)) {
+      std::fprintf(stderr, "qt_free_panel: cannot write %s\n", options.ppm.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  return Run(kb, painter, options);
+}
