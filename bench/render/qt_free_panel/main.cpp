@@ -4,12 +4,16 @@
 // picture, FreeType and HarfBuzz for the labels, xcb (MIT-SHM where offered) to show it.
 // A tap shows the key held while the stylus is down; nothing is typed.
 //
-//   qt_free_panel [--fn-row] [--report-first-paint] [--report-press] [--ppm FILE]
+//   qt_free_panel [--fn-row] [--report-first-paint] [--report-press] [--report-steps]
+//                 [--ppm FILE]
 //     --fn-row              show the function-key row (hidden by default, as in siphost)
 //     --report-first-paint  print "first-paint NS" (CLOCK_REALTIME) once the first picture
 //                           is on the server
 //     --report-press        print "press-to-paint-us N" for each press: from the event's
 //                           arrival to the held key's picture handled by the server
+//     --report-steps        print "step NAME US" for each step of the start: the keyboard
+//                           model, the face and pictures, the paint, the connection, the
+//                           window, the first picture on the server
 //     --ppm FILE            paint into FILE (binary PPM) without a display and end
 #include <time.h>
 
@@ -35,13 +39,14 @@ struct Options {
   bool fnRow = false;
   bool reportFirstPaint = false;
   bool reportPress = false;
+  bool reportSteps = false;
   std::string ppm;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: qt_free_panel [--fn-row] [--report-first-paint] [--report-press]"
-               " [--ppm FILE]\n");
+               " [--report-steps] [--ppm FILE]\n");
   return 2;
 }
 
@@ -54,6 +59,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.reportFirstPaint = true;
     } else if (arg == "--report-press") {
       o.reportPress = true;
+    } else if (arg == "--report-steps") {
+      o.reportSteps = true;
     } else if (arg == "--ppm" && i + 1 < argc) {
       o.ppm = argv[++i];
     } else {
@@ -97,6 +104,25 @@ void ReportFirstPaint() {
   std::fflush(stderr);
 }
 
+// Times the steps of the start when asked to.
+class Steps {
+ public:
+  explicit Steps(bool report) : report_(report), last_(std::chrono::steady_clock::now()) {}
+  void Done(const char* name) {
+    const auto now = std::chrono::steady_clock::now();
+    if (report_) {
+      std::fprintf(stderr, "step %s %lld\n", name,
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::microseconds>(now - last_).count()));
+    }
+    last_ = now;
+  }
+
+ private:
+  bool report_;
+  std::chrono::steady_clock::time_point last_;
+};
+
 // The window area of a key (both of its rectangles).
 RECT KeyArea(const CKeyboard& kb, const KeyInfo& key) {
   RECT u = key.rect;
@@ -106,18 +132,21 @@ RECT KeyArea(const CKeyboard& kb, const KeyInfo& key) {
   return u;
 }
 
-int Run(CKeyboard& kb, KeyPainter& painter, const Options& options) {
+int Run(CKeyboard& kb, KeyPainter& painter, const Options& options, Steps& steps) {
   XcbPanel panel;
   if (!panel.Connect())
     return 1;
   SetBellPanel(&panel);
+  steps.Done("connect");
   const RECT whole{0, 0, kb.width, kb.height - (kb.fnRowVisible ? 0 : kb.fnRowHeight)};
   Canvas canvas;
   if (!panel.Create(whole.right, whole.bottom) || !canvas.Create(whole.right, whole.bottom)) {
     std::fprintf(stderr, "qt_free_panel: cannot make the panel window\n");
     return 1;
   }
+  steps.Done("window");
   painter.Paint(canvas, whole);
+  steps.Done("paint");
   panel.Map();
   bool painted = false;
   KeyInfo* held = nullptr;
@@ -129,10 +158,12 @@ int Run(CKeyboard& kb, KeyPainter& painter, const Options& options) {
         panel.Present(canvas, RECT{e->x, e->y, e->x + e->width, e->y + e->height});
         if (!painted && e->count == 0) {
           painted = true;
-          if (options.reportFirstPaint) {
+          if (options.reportFirstPaint || options.reportSteps) {
             panel.Sync();
-            ReportFirstPaint();
+            steps.Done("shown");
           }
+          if (options.reportFirstPaint)
+            ReportFirstPaint();
         }
         break;
       }
@@ -183,13 +214,16 @@ int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options))
     return Usage();
+  Steps steps(options.reportSteps);
   HMODULE module = platform::ModuleFromAddress(reinterpret_cast<const void*>(&Usage));
   RegisterPicturesWith(module, KeyboardResources);
   CKeyboard kb(module, nullptr);
   LoadKeyboard(kb, module, options.fnRow);
+  steps.Done("keyboard");
   KeyPainter painter(kb);
   if (!painter.Prepare())
     return 1;
+  steps.Done("face-and-pictures");
   if (!options.ppm.empty()) {
     Canvas canvas;
     const int h = kb.height - (kb.fnRowVisible ? 0 : kb.fnRowHeight);
@@ -202,5 +236,5 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  return Run(kb, painter, options);
+  return Run(kb, painter, options, steps);
 }

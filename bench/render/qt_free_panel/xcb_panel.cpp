@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 XcbPanel::~XcbPanel() {
   if (connection_ == nullptr)
@@ -46,12 +47,17 @@ bool XcbPanel::Connect() {
   return true;
 }
 
-xcb_atom_t XcbPanel::Atom(const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
+// The atoms of the names, asked for in one go: one round trip for all of them.
+void XcbPanel::Atoms(const char* const* names, xcb_atom_t* atoms, int count) {
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (int i = 0; i < count; ++i)
+    cookies.push_back(xcb_intern_atom(connection_, 0, uint16_t(std::strlen(names[i])), names[i]));
+  for (int i = 0; i < count; ++i) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection_, cookies[size_t(i)], nullptr);
+    atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+  }
 }
 
 bool XcbPanel::Create(int w, int h) {
@@ -74,9 +80,12 @@ bool XcbPanel::Create(int w, int h) {
   const char wmClass[] = "qt_free_panel\0Tavorn";
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS,
                       XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
-  const xcb_atom_t dock = Atom("_NET_WM_WINDOW_TYPE_DOCK");
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, Atom("_NET_WM_WINDOW_TYPE"),
-                      XCB_ATOM_ATOM, 32, 1, &dock);
+  const char* const names[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
+                               "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"};
+  xcb_atom_t atoms[4];
+  Atoms(names, atoms, 4);
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms[0], XCB_ATOM_ATOM, 32, 1,
+                      &atoms[1]);
   // WM_HINTS: the input field only (flags InputHint, input False): the panel takes no focus.
   const uint32_t hints[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS,
@@ -84,10 +93,10 @@ bool XcbPanel::Create(int w, int h) {
   // left, right, top, bottom, then the start and end of each side's band.
   const uint32_t strut[12] = {0, 0, 0, uint32_t(h), 0,           0,
                               0, 0, 0, 0,           uint32_t(x), uint32_t(x + w - 1)};
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, Atom("_NET_WM_STRUT_PARTIAL"),
-                      XCB_ATOM_CARDINAL, 32, 12, strut);
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, Atom("_NET_WM_STRUT"),
-                      XCB_ATOM_CARDINAL, 32, 4, strut);
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms[2], XCB_ATOM_CARDINAL, 32,
+                      12, strut);
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms[3], XCB_ATOM_CARDINAL, 32,
+                      4, strut);
   AttachSharedMemory(size_t(w) * size_t(h) * 4);
   return !xcb_connection_has_error(connection_);
 }

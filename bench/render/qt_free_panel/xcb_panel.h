@@ -33,7 +33,7 @@ class XcbPanel {
   xcb_generic_event_t* WaitForEvent();
 
  private:
-  xcb_atom_t Atom(const char* name);
+  void Atoms(const char* const* names, xcb_atom_t* atoms, int count);
   bool AttachSharedMemory(size_t bytes);
 
   xcb_connection_t* connection_ = nullptr;
