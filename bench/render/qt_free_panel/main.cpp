@@ -5,7 +5,7 @@
 // A tap shows the key held while the stylus is down; nothing is typed.
 //
 //   qt_free_panel [--fn-row] [--report-first-paint] [--report-press] [--report-steps]
-//                 [--ppm FILE]
+//                 [--check-shown] [--ppm FILE]
 //     --fn-row              show the function-key row (hidden by default, as in siphost)
 //     --report-first-paint  print "first-paint NS" (CLOCK_REALTIME) once the first picture
 //                           is on the server
@@ -14,6 +14,8 @@
 //     --report-steps        print "step NAME US" for each step of the start: the keyboard
 //                           model, the face and pictures, the paint, the connection, the
 //                           window, the first picture on the server
+//     --check-shown         once the first picture is shown, compare the window with it,
+//                           print "shown-differences N" and end (0 when N is 0)
 //     --ppm FILE            paint into FILE (binary PPM) without a display and end
 #include <time.h>
 
@@ -40,13 +42,14 @@ struct Options {
   bool reportFirstPaint = false;
   bool reportPress = false;
   bool reportSteps = false;
+  bool checkShown = false;
   std::string ppm;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: qt_free_panel [--fn-row] [--report-first-paint] [--report-press]"
-               " [--report-steps] [--ppm FILE]\n");
+               " [--report-steps] [--check-shown] [--ppm FILE]\n");
   return 2;
 }
 
@@ -59,6 +62,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.reportFirstPaint = true;
     } else if (arg == "--report-press") {
       o.reportPress = true;
+    } else if (arg == "--check-shown") {
+      o.checkShown = true;
     } else if (arg == "--report-steps") {
       o.reportSteps = true;
     } else if (arg == "--ppm" && i + 1 < argc) {
@@ -136,7 +141,6 @@ int Run(CKeyboard& kb, KeyPainter& painter, const Options& options, Steps& steps
   XcbPanel panel;
   if (!panel.Connect())
     return 1;
-  SetBellPanel(&panel);
   steps.Done("connect");
   const RECT whole{0, 0, kb.width, kb.height - (kb.fnRowVisible ? 0 : kb.fnRowHeight)};
   Canvas canvas;
@@ -144,13 +148,18 @@ int Run(CKeyboard& kb, KeyPainter& painter, const Options& options, Steps& steps
     std::fprintf(stderr, "qt_free_panel: cannot make the panel window\n");
     return 1;
   }
+  SetBellPanel(&panel);
   steps.Done("window");
   painter.Paint(canvas, whole);
   steps.Done("paint");
   panel.Map();
   bool painted = false;
   KeyInfo* held = nullptr;
-  while (xcb_generic_event_t* event = panel.WaitForEvent()) {
+  int result = -1;  // set when the run ends before the connection does
+  while (result < 0) {
+    xcb_generic_event_t* event = panel.WaitForEvent();
+    if (event == nullptr)
+      break;
     const auto arrived = std::chrono::steady_clock::now();
     switch (event->response_type & 0x7F) {
       case XCB_EXPOSE: {
@@ -164,6 +173,12 @@ int Run(CKeyboard& kb, KeyPainter& painter, const Options& options, Steps& steps
           }
           if (options.reportFirstPaint)
             ReportFirstPaint();
+          if (options.checkShown) {
+            panel.Sync();
+            const long differences = panel.CountDifferences(canvas);
+            std::printf("shown-differences %ld\n", differences);
+            result = differences == 0 ? 0 : 1;
+          }
         }
         break;
       }
@@ -205,7 +220,7 @@ int Run(CKeyboard& kb, KeyPainter& painter, const Options& options, Steps& steps
     std::free(event);
   }
   SetBellPanel(nullptr);
-  return 0;
+  return result < 0 ? 0 : result;
 }
 
 }  // namespace

@@ -173,6 +173,30 @@ void XcbPanel::Sync() {
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+long XcbPanel::CountDifferences(const Canvas& canvas) {
+  xcb_get_image_reply_t* reply =
+      xcb_get_image_reply(connection_,
+                          xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 0, 0,
+                                        uint16_t(width_), uint16_t(height_), ~0u),
+                          nullptr);
+  if (reply == nullptr)
+    return -1;
+  long differences = -1;
+  const size_t count = size_t(width_) * size_t(height_);
+  if (size_t(xcb_get_image_data_length(reply)) >= count * 4 && canvas.pixels.size() == count) {
+    differences = 0;
+    const uint8_t* data = xcb_get_image_data(reply);
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t shown;
+      std::memcpy(&shown, data + i * 4, 4);
+      if ((shown & 0xFFFFFF) != (canvas.pixels[i] & 0xFFFFFF))
+        ++differences;
+    }
+  }
+  std::free(reply);
+  return differences;
+}
+
 void XcbPanel::Bell() {
   xcb_bell(connection_, 0);
   xcb_flush(connection_);

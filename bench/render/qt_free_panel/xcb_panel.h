@@ -28,6 +28,8 @@ class XcbPanel {
   void Present(const Canvas& canvas, const RECT& area);
   // Waits until the server has handled every request sent so far.
   void Sync();
+  // How many pixels of the window differ from the canvas (-1 when the window cannot be read).
+  long CountDifferences(const Canvas& canvas);
   void Bell();
   // The next event (nullptr when the connection is gone); the caller frees it.
   xcb_generic_event_t* WaitForEvent();
