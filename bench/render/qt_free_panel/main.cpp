@@ -28,11 +28,8 @@
 #include "canvas.h"
 #include "desktop_calls.h"
 #include "key_painter.h"
-#include "keyboard/builtin_resources.h"
 #include "keyboard/keyboard.h"
-#include "platform/system/module.h"
-#include "render/render_pictures.h"
-#include "settings/globals.h"
+#include "panel_keyboard.h"
 #include "xcb_panel.h"
 
 namespace {
@@ -73,20 +70,6 @@ bool Parse(int argc, char** argv, Options& o) {
     }
   }
   return true;
-}
-
-// The full keyboard of the 480-pixel class with the built-in "Standard" definition, the
-// "Default" skin and the built-in map, with the settings' defaults.
-void LoadKeyboard(CKeyboard& kb, HMODULE module, bool fnRow) {
-  ResetGlobals();
-  kb.hiRes = 1;
-  kb.clearType = uint16_t(Globals.DispClearType);
-  kb.fnRowVisible = fnRow ? 1 : 0;
-  kb.keyboardName = WString(u"Standard");
-  kb.skinName = WString(u"Default");
-  kb.installDir = WString(platform::ModuleFolder(module).c_str());
-  kb.Init();
-  kb.SetLayout(LAYOUT_DEFAULT);
 }
 
 bool WritePpm(const Canvas& canvas, const std::string& path) {
@@ -230,8 +213,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, options))
     return Usage();
   Steps steps(options.reportSteps);
-  HMODULE module = platform::ModuleFromAddress(reinterpret_cast<const void*>(&Usage));
-  RegisterPicturesWith(module, KeyboardResources);
+  HMODULE module = RegisterPanelResources();
   CKeyboard kb(module, nullptr);
   LoadKeyboard(kb, module, options.fnRow);
   steps.Done("keyboard");
