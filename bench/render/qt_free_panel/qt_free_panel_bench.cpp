@@ -1,6 +1,7 @@
 // The Qt-free panel's painting steps and what a complete panel would add: the whole keyboard
-// painted warm and cold (face opened, glyphs rendered), one held key repainted, the skin
-// scaled for a wider screen with pixman's bilinear filter, and fontconfig's set-up and a
+// with its Fn row painted warm and cold (face opened, glyphs rendered), one key and one held
+// key repainted (the areas of render_bench's BM_FullRepaintVgaDefault and BM_OneKeyVgaDefault), the
+// skin scaled for a wider screen with pixman's bilinear filter, and fontconfig's set-up and a
 // fallback match for a character Tahoma lacks.
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
@@ -21,7 +22,7 @@ CKeyboard& Keyboard() {
   static CKeyboard* keyboard = [] {
     HMODULE module = RegisterPanelResources();
     auto* kb = new CKeyboard(module, nullptr);
-    LoadKeyboard(*kb, module, false);
+    LoadKeyboard(*kb, module, true);
     return kb;
   }();
   return *keyboard;
@@ -61,6 +62,20 @@ void BM_PaintKeyboardCold(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintKeyboardCold)->Unit(benchmark::kMicrosecond);
 
+void BM_PaintOneKey(benchmark::State& state) {
+  CKeyboard& kb = Keyboard();
+  KeyPainter painter(kb);
+  Canvas canvas;
+  if (!painter.Prepare() || !canvas.Create(Whole(kb).right, Whole(kb).bottom)) {
+    state.SkipWithError("no face or pictures");
+    return;
+  }
+  painter.Paint(canvas, Whole(kb));
+  for (auto _ : state)
+    painter.Paint(canvas, RECT{32, 20, 64, 52});  // the digit 1 with its three characters
+}
+BENCHMARK(BM_PaintOneKey)->Unit(benchmark::kMicrosecond);
+
 void BM_PaintHeldKey(benchmark::State& state) {
   CKeyboard& kb = Keyboard();
   KeyPainter painter(kb);
@@ -71,8 +86,7 @@ void BM_PaintHeldKey(benchmark::State& state) {
   }
   painter.Paint(canvas, Whole(kb));
   KeyInfo& key = kb.GetKey('S');
-  RECT area = key.rect;
-  OffsetRect(area, 0, -kb.fnRowHeight);
+  const RECT area = key.rect;
   for (auto _ : state) {
     key.state |= KEY_SHOWN_DOWN;
     painter.Paint(canvas, area);
