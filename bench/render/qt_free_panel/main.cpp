@@ -5,7 +5,7 @@
 // A tap shows the key held while the stylus is down; nothing is typed.
 //
 //   qt_free_panel [--fn-row] [--report-first-paint] [--report-press] [--report-steps]
-//                 [--check-shown] [--ppm FILE]
+//                 [--check-shown] [--wayland] [--ppm FILE]
 //     --fn-row              show the function-key row (hidden by default, as in siphost)
 //     --report-first-paint  print "first-paint NS" (CLOCK_REALTIME) once the first picture
 //                           is on the server
@@ -16,6 +16,8 @@
 //                           window, the first picture on the server
 //     --check-shown         once the first picture is shown, compare the window with it,
 //                           print "shown-differences N" and end (0 when N is 0)
+//     --wayland             show it as a layer surface on $WAYLAND_DISPLAY (the picture
+//                           only: the pointer is not read there)
 //     --ppm FILE            paint into FILE (binary PPM) without a display and end
 #include <time.h>
 
@@ -30,6 +32,7 @@
 #include "key_painter.h"
 #include "keyboard/keyboard.h"
 #include "panel_keyboard.h"
+#include "wl_panel.h"
 #include "xcb_panel.h"
 
 namespace {
@@ -40,13 +43,14 @@ struct Options {
   bool reportPress = false;
   bool reportSteps = false;
   bool checkShown = false;
+  bool wayland = false;
   std::string ppm;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: qt_free_panel [--fn-row] [--report-first-paint] [--report-press]"
-               " [--report-steps] [--check-shown] [--ppm FILE]\n");
+               " [--report-steps] [--check-shown] [--wayland] [--ppm FILE]\n");
   return 2;
 }
 
@@ -59,6 +63,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.reportFirstPaint = true;
     } else if (arg == "--report-press") {
       o.reportPress = true;
+    } else if (arg == "--wayland") {
+      o.wayland = true;
     } else if (arg == "--check-shown") {
       o.checkShown = true;
     } else if (arg == "--report-steps") {
@@ -206,6 +212,24 @@ int Run(CKeyboard& kb, KeyPainter& painter, const Options& options, Steps& steps
   return result < 0 ? 0 : result;
 }
 
+int RunWayland(CKeyboard& kb, KeyPainter& painter, const Options& options, Steps& steps) {
+  WlPanel panel;
+  if (!panel.Connect())
+    return 1;
+  steps.Done("connect");
+  const RECT whole{0, 0, kb.width, kb.height - (kb.fnRowVisible ? 0 : kb.fnRowHeight)};
+  Canvas canvas;
+  if (!canvas.Create(whole.right, whole.bottom))
+    return 1;
+  painter.Paint(canvas, whole);
+  steps.Done("paint");
+  return panel.Run(canvas, [&] {
+    steps.Done("shown");
+    if (options.reportFirstPaint)
+      ReportFirstPaint();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,5 +257,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  return Run(kb, painter, options, steps);
+  return options.wayland ? RunWayland(kb, painter, options, steps)
+                         : Run(kb, painter, options, steps);
 }
