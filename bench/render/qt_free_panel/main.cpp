@@ -1,7 +1,8 @@
-// qt_free_panel: the full keyboard docked at the bottom of the X screen as siphost shows it,
-// painted without Qt: the keyboard model of the keyboard library (the built-in definition
-// and map), the built-in skin and icon strips from their pixel runs, pixman for the
-// picture, FreeType and HarfBuzz for the labels, xcb (MIT-SHM where offered) to show it.
+// qt_free_panel: the full keyboard docked at the bottom of the X screen (or a Wayland output)
+// as siphost shows it, painted without Qt: the keyboard model of the keyboard library (the
+// built-in definition and map), the built-in skin and icon strips from their pixel runs,
+// pixman for the picture, FreeType and HarfBuzz for the labels, xcb (MIT-SHM where
+// offered) or wl_shm to show it.
 // A tap shows the key held while the stylus is down; nothing is typed.
 //
 //   qt_free_panel [--fn-row] [--report-first-paint] [--report-press] [--report-steps]
