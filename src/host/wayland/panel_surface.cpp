@@ -83,11 +83,9 @@ PanelSurface::PanelSurface(WaylandConnection* connection, Painter painter)
     fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(g.fractionalScale, surface_);
     wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
   }
-  connection_->Globals().outputChanged = [this] { Rescale(); };
 }
 
 PanelSurface::~PanelSurface() {
-  connection_->Globals().outputChanged = nullptr;
   DestroyLayer();
   if (viewport_ != nullptr)
     wp_viewport_destroy(viewport_);
@@ -213,8 +211,8 @@ void PanelSurface::OnConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_
   auto* self = static_cast<PanelSurface*>(data);
   zwlr_layer_surface_v1_ack_configure(layer, serial);
   const WaylandGlobals& g = self->connection_->Globals();
-  self->logicalWidth_ =
-      width > 0 ? int(width) : int(std::ceil(g.outputWidth / self->Scale() - 1e-6));
+  const int outputWidth = g.outputTurned ? g.outputHeight : g.outputWidth;
+  self->logicalWidth_ = width > 0 ? int(width) : int(std::ceil(outputWidth / self->Scale() - 1e-6));
   self->logicalHeight_ = height > 0 ? int(height) : self->askedLogical_;
   self->SizeBuffers();
   self->Present();

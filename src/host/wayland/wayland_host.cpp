@@ -52,6 +52,8 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
       std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });
   input_->SetScale([this] { return surface_->Scale(); });
+  connection_->Globals().outputChanged = [this] { OutputChanged(); };
+  outputSeen_ = Screen();
   textInput_.reset(InputMethod::Open(connection_.get()));
   if (textInput_ != nullptr) {
     textInput_->SetActivation([this](bool active) { TextInputActive(active); });
@@ -59,6 +61,7 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
 }
 
 WaylandHost::~WaylandHost() {
+  connection_->Globals().outputChanged = nullptr;
   Follow(nullptr);
   events_.reset();
   input_.reset();
@@ -89,7 +92,22 @@ std::optional<platform::ScreenSize> WaylandHost::Screen() const {
   const WaylandGlobals& g = connection_->Globals();
   if (g.outputWidth <= 0 || g.outputHeight <= 0)
     return std::nullopt;
+  // The mode is the output's own; turned a quarter, its width is the screen's height.
+  if (g.outputTurned)
+    return platform::ScreenSize{g.outputHeight, g.outputWidth, 0};
   return platform::ScreenSize{g.outputWidth, g.outputHeight, 0};
+}
+
+void WaylandHost::OutputChanged() {
+  // Another size or a turn: the panel fits the new screen (scale, width, its place).
+  std::optional<platform::ScreenSize> screen = Screen();
+  const bool resized =
+      screen.has_value() != outputSeen_.has_value() ||
+      (screen && (screen->width != outputSeen_->width || screen->height != outputSeen_->height));
+  outputSeen_ = screen;
+  if (resized && host_ != nullptr)
+    host_->FitScreen();
+  surface_->OutputChanged();
 }
 
 DockScreen WaylandHost::Dock() const {
