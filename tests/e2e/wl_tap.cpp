@@ -1,18 +1,25 @@
 // Taps the output through a zwlr_virtual_pointer_v1, as a finger on a touch screen would
 // with a mouse's left button. Reads lines "tap X Y" (output pixels) from standard input and
 // answers "tapped T" for each once the compositor has handled it, T the monotonic time of the
-// press in microseconds; "READY" once the pointer is there.
+// press in microseconds; "READY" once the pointer is there. With --keyboard it also stands
+// for a hardware keyboard (a virtual keyboard with the US keymap, there for its whole run):
+// "key CODE" presses and releases the evdev key CODE and answers "keyed".
 #include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace {
@@ -21,11 +28,15 @@ struct Globals {
   wl_seat* seat = nullptr;
   wl_output* output = nullptr;
   zwlr_virtual_pointer_manager_v1* manager = nullptr;
-  int width = 0, height = 0;
+  zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+  int width = 0, height = 0;  // the output's mode
+  bool turned = false;        // a quarter turn: the mode's width is the output's height
 };
 
-void OnGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                const char*, int32_t) {}
+void OnGeometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                const char*, int32_t transform) {
+  static_cast<Globals*>(data)->turned = (transform & 1) != 0;
+}
 void OnMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
     static_cast<Globals*>(data)->width = w;
@@ -47,6 +58,9 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
   } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
     g->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
         wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+  } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
+    g->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
+        wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
   }
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -64,9 +78,34 @@ uint32_t NowMs() {
   return uint32_t(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
+// A virtual keyboard with the US keymap; nullptr where xkbcommon cannot make it.
+zwp_virtual_keyboard_v1* HardwareKeyboard(const Globals& g) {
+  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  xkb_rule_names names{nullptr, nullptr, "us", nullptr, nullptr};
+  xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  char* text =
+      keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
+  xkb_keymap_unref(keymap);
+  xkb_context_unref(context);
+  if (text == nullptr)
+    return nullptr;
+  size_t size = std::strlen(text) + 1;
+  int fd = memfd_create("wl-tap-keymap", MFD_CLOEXEC);
+  bool written = fd >= 0 && write(fd, text, size) == ssize_t(size);
+  std::free(text);
+  if (!written)
+    return nullptr;
+  zwp_virtual_keyboard_v1* keyboard =
+      zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
+  zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, uint32_t(size));
+  close(fd);
+  return keyboard;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bool withKeyboard = argc > 1 && std::strcmp(argv[1], "--keyboard") == 0;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "wl_tap: no Wayland display\n");
@@ -83,16 +122,32 @@ int main() {
   }
   zwlr_virtual_pointer_v1* pointer =
       zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.manager, g.seat);
+  zwp_virtual_keyboard_v1* keyboard = nullptr;
+  if (withKeyboard && (g.keyboards == nullptr || (keyboard = HardwareKeyboard(g)) == nullptr)) {
+    std::fprintf(stderr, "wl_tap: no virtual keyboard with the US keymap\n");
+    return 1;
+  }
   wl_display_roundtrip(display);
   std::printf("READY\n");
   std::fflush(stdout);
   std::string word;
   int x, y;
-  while (std::cin >> word >> x >> y) {
-    if (word != "tap")
+  while (std::cin >> word >> x) {
+    if (word == "key" && keyboard != nullptr) {
+      for (uint32_t state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED})
+        zwp_virtual_keyboard_v1_key(keyboard, NowMs(), uint32_t(x), state);
+      wl_display_roundtrip(display);
+      std::printf("keyed\n");
+      std::fflush(stdout);
+      continue;
+    }
+    if (word != "tap" || !(std::cin >> y))
       return 2;
+    wl_display_roundtrip(display);  // the output as it is now (its mode may have changed)
+    const int width = g.turned ? g.height : g.width;
+    const int height = g.turned ? g.width : g.height;
     zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), uint32_t(x), uint32_t(y),
-                                            uint32_t(g.width), uint32_t(g.height));
+                                            uint32_t(width), uint32_t(height));
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
     long long pressedAt = NowUs();
@@ -105,6 +160,8 @@ int main() {
     std::printf("tapped %lld\n", pressedAt);
     std::fflush(stdout);
   }
+  if (keyboard != nullptr)
+    zwp_virtual_keyboard_v1_destroy(keyboard);
   zwlr_virtual_pointer_v1_destroy(pointer);
   wl_display_roundtrip(display);
   return 0;
