@@ -11,6 +11,12 @@ set -uo pipefail
 bin=$(cd "$1" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; dump; exit 1; }
+dump() {
+  [ -n "${work:-}" ] || return 0
+  for f in "$work"/*.log "$work"/*.out; do
+    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
+  done
+}
 command -v sway >/dev/null || skip "sway is not installed (scripts/setup installs it)"
 
 user=$(id -un)
@@ -23,8 +29,14 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
   command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
   as_user=(runuser -u "$user" --)
+  "${as_user[@]}" test -x "$bin/siphost" ||
+    fail "$user cannot run $bin/siphost: the build must be readable by that user"
 fi
-echo "sway and the programs run as $user"
+if [ ${#as_user[@]} -gt 0 ]; then
+  echo "run as root: sway and the programs run as the unprivileged user $user"
+else
+  echo "sway and the programs run as $user, who runs the test"
+fi
 
 work=$(mktemp -d /tmp/tavorn-wayland-XXXXXX)
 chmod 755 "$work"
@@ -58,11 +70,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-dump() {
-  for f in "$work"/*.log "$work"/*.out; do
-    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
-  done
-}
 
 cat >"$work/sway.config" <<'CONFIG'
 xwayland disable
