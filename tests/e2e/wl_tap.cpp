@@ -1,9 +1,7 @@
 // Taps the output through a zwlr_virtual_pointer_v1, as a finger on a touch screen would
 // with a mouse's left button. Reads lines "tap X Y" (output pixels) from standard input and
 // answers "tapped T" for each once the compositor has handled it, T the monotonic time of the
-// press in microseconds; "READY" once the pointer is there. With --keyboard it also stands
-// for a hardware keyboard (a virtual keyboard with the US keymap, there for its whole run):
-// "key CODE" presses and releases the evdev key CODE and answers "keyed".
+// press in microseconds; "READY" once the pointer is there.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,9 +26,10 @@ struct Globals {
   wl_seat* seat = nullptr;
   wl_output* output = nullptr;
   zwlr_virtual_pointer_manager_v1* manager = nullptr;
+  int width = 0, height = 0;
   zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
-  int width = 0, height = 0;  // the output's mode
-  bool turned = false;        // a quarter turn: the mode's width is the output's height
+  int modeWidth = 0, modeHeight = 0;  // width and height are these, swapped when
+  bool turned = false;                // the output is turned a quarter
 };
 
 void OnGeometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
@@ -39,11 +38,16 @@ void OnGeometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int3
 }
 void OnMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
-    static_cast<Globals*>(data)->width = w;
-    static_cast<Globals*>(data)->height = h;
+    static_cast<Globals*>(data)->modeWidth = w;
+    static_cast<Globals*>(data)->modeHeight = h;
   }
 }
-void OnDone(void*, wl_output*) {}
+// The output as the pointer's extent sees it: turned a quarter, its sides swap.
+void OnDone(void* data, wl_output*) {
+  auto* g = static_cast<Globals*>(data);
+  g->width = g->turned ? g->modeHeight : g->modeWidth;
+  g->height = g->turned ? g->modeWidth : g->modeHeight;
+}
 void OnScale(void*, wl_output*, int32_t) {}
 void OnText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnDone, OnScale, OnText, OnText};
@@ -78,6 +82,16 @@ uint32_t NowMs() {
   return uint32_t(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
+// The roundtrip after a motion may bring a change of the output since the last tap (a new
+// mode or a turn): the motion goes again in the output as it is now.
+void MoveAgain(zwlr_virtual_pointer_v1* pointer, wl_display* display, const Globals& g, int x,
+               int y) {
+  zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), uint32_t(x), uint32_t(y),
+                                          uint32_t(g.width), uint32_t(g.height));
+  zwlr_virtual_pointer_v1_frame(pointer);
+  wl_display_roundtrip(display);
+}
+
 // A virtual keyboard with the US keymap; nullptr where xkbcommon cannot make it.
 zwp_virtual_keyboard_v1* HardwareKeyboard(const Globals& g) {
   xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -87,8 +101,10 @@ zwp_virtual_keyboard_v1* HardwareKeyboard(const Globals& g) {
       keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
   xkb_keymap_unref(keymap);
   xkb_context_unref(context);
-  if (text == nullptr)
+  if (text == nullptr || g.keyboards == nullptr) {
+    std::free(text);
     return nullptr;
+  }
   size_t size = std::strlen(text) + 1;
   int fd = memfd_create("wl-tap-keymap", MFD_CLOEXEC);
   bool written = fd >= 0 && write(fd, text, size) == ssize_t(size);
@@ -102,10 +118,37 @@ zwp_virtual_keyboard_v1* HardwareKeyboard(const Globals& g) {
   return keyboard;
 }
 
+// wl_tap --keyboard stands for a hardware keyboard instead (a virtual keyboard with the US
+// keymap, there for the whole run): lines "key CODE" press and release the evdev key CODE,
+// each answered "keyed" once the compositor has handled it; "READY" once it is there.
+int RunKeyboard(wl_display* display, const Globals& g) {
+  zwp_virtual_keyboard_v1* keyboard = HardwareKeyboard(g);
+  if (keyboard == nullptr) {
+    std::fprintf(stderr, "wl_tap: no virtual keyboard with the US keymap\n");
+    return 1;
+  }
+  wl_display_roundtrip(display);
+  std::printf("READY\n");
+  std::fflush(stdout);
+  std::string word;
+  uint32_t code;
+  while (std::cin >> word >> code) {
+    if (word != "key")
+      return 2;
+    for (uint32_t state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED})
+      zwp_virtual_keyboard_v1_key(keyboard, NowMs(), code, state);
+    wl_display_roundtrip(display);
+    std::printf("keyed\n");
+    std::fflush(stdout);
+  }
+  zwp_virtual_keyboard_v1_destroy(keyboard);
+  wl_display_roundtrip(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool withKeyboard = argc > 1 && std::strcmp(argv[1], "--keyboard") == 0;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "wl_tap: no Wayland display\n");
@@ -120,36 +163,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wl_tap: the compositor offers no zwlr_virtual_pointer_v1 or output\n");
     return 1;
   }
+  if (argc > 1 && std::strcmp(argv[1], "--keyboard") == 0)
+    return RunKeyboard(display, g);
   zwlr_virtual_pointer_v1* pointer =
       zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.manager, g.seat);
-  zwp_virtual_keyboard_v1* keyboard = nullptr;
-  if (withKeyboard && (g.keyboards == nullptr || (keyboard = HardwareKeyboard(g)) == nullptr)) {
-    std::fprintf(stderr, "wl_tap: no virtual keyboard with the US keymap\n");
-    return 1;
-  }
   wl_display_roundtrip(display);
   std::printf("READY\n");
   std::fflush(stdout);
   std::string word;
   int x, y;
-  while (std::cin >> word >> x) {
-    if (word == "key" && keyboard != nullptr) {
-      for (uint32_t state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED})
-        zwp_virtual_keyboard_v1_key(keyboard, NowMs(), uint32_t(x), state);
-      wl_display_roundtrip(display);
-      std::printf("keyed\n");
-      std::fflush(stdout);
-      continue;
-    }
-    if (word != "tap" || !(std::cin >> y))
+  while (std::cin >> word >> x >> y) {
+    if (word != "tap")
       return 2;
-    wl_display_roundtrip(display);  // the output as it is now (its mode may have changed)
-    const int width = g.turned ? g.height : g.width;
-    const int height = g.turned ? g.width : g.height;
     zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), uint32_t(x), uint32_t(y),
-                                            uint32_t(width), uint32_t(height));
+                                            uint32_t(g.width), uint32_t(g.height));
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
+    MoveAgain(pointer, display, g, x, y);
     long long pressedAt = NowUs();
     zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(pointer);
@@ -160,8 +190,6 @@ int main(int argc, char** argv) {
     std::printf("tapped %lld\n", pressedAt);
     std::fflush(stdout);
   }
-  if (keyboard != nullptr)
-    zwp_virtual_keyboard_v1_destroy(keyboard);
   zwlr_virtual_pointer_v1_destroy(pointer);
   wl_display_roundtrip(display);
   return 0;

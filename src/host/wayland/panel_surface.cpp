@@ -211,8 +211,8 @@ void PanelSurface::OnConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_
   auto* self = static_cast<PanelSurface*>(data);
   zwlr_layer_surface_v1_ack_configure(layer, serial);
   const WaylandGlobals& g = self->connection_->Globals();
-  const int outputWidth = g.outputTurned ? g.outputHeight : g.outputWidth;
-  self->logicalWidth_ = width > 0 ? int(width) : int(std::ceil(outputWidth / self->Scale() - 1e-6));
+  self->logicalWidth_ =
+      width > 0 ? int(width) : int(std::ceil(g.outputWidth / self->Scale() - 1e-6));
   self->logicalHeight_ = height > 0 ? int(height) : self->askedLogical_;
   self->SizeBuffers();
   self->Present();

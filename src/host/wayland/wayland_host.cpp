@@ -42,6 +42,8 @@ std::unique_ptr<WaylandHost> WaylandHost::Open(std::string* error) {
 WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection) {
   events_ = std::make_unique<QSocketNotifier>(connection_->Fd(), QSocketNotifier::Read);
   QObject::connect(events_.get(), &QSocketNotifier::activated, this, [this] { OnEvents(); });
+  connection_->Globals().outputChanged = [this] { OutputChanged(); };
+  outputSeen_ = Screen();
   surface_ = std::make_unique<PanelSurface>(
       connection_.get(), [this](QImage& target, const QRegion& area) { Paint(target, area); });
   surface_->SetPresented([this] {
@@ -52,8 +54,6 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
       std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });
   input_->SetScale([this] { return surface_->Scale(); });
-  connection_->Globals().outputChanged = [this] { OutputChanged(); };
-  outputSeen_ = Screen();
   textInput_.reset(InputMethod::Open(connection_.get()));
   if (textInput_ != nullptr) {
     textInput_->SetActivation([this](bool active) { TextInputActive(active); });
@@ -107,7 +107,8 @@ void WaylandHost::OutputChanged() {
   outputSeen_ = screen;
   if (resized && host_ != nullptr)
     host_->FitScreen();
-  surface_->OutputChanged();
+  if (surface_ != nullptr)
+    surface_->OutputChanged();
 }
 
 DockScreen WaylandHost::Dock() const {
