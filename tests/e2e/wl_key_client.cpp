@@ -31,7 +31,6 @@ struct Client {
   xdg_wm_base* wmBase = nullptr;
   zwp_text_input_manager_v3* textInputs = nullptr;
   zwp_text_input_v3* textInput = nullptr;
-  bool textWanted = false;  // enabled by the last command
   std::string pendingCommit;
   wl_surface* surface = nullptr;
   xdg_surface* xdgSurface = nullptr;
@@ -40,7 +39,8 @@ struct Client {
   xkb_keymap* keymap = nullptr;
   xkb_state* state = nullptr;
   int width = 300, height = 200;
-  bool times = false;  // each KEY line ends with the monotonic time in microseconds
+  bool textWanted = false;  // the text input enabled by the last command
+  bool times = false;       // each KEY line ends with the monotonic time in microseconds
 };
 
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
