@@ -77,10 +77,15 @@ default_border none
 output HEADLESS-1 resolution 800x600
 CONFIG
 
+# A sanitizer build keeps the options its test run gives it (the leak suppressions).
+sanitizer_options=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && sanitizer_options+=("$name=${!name}")
+done
 # Runs a command as the user in the session's environment.
 run() {
-  "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
-    XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
+  "${as_user[@]}" env -i "${sanitizer_options[@]}" PATH=/usr/local/bin:/usr/bin:/bin \
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" WAYLAND_DISPLAY=wayland-tavorn \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@"
 }
@@ -328,7 +333,7 @@ check_output() {  # check_output WIDTH HEIGHT (as the screen is seen) SWAYMSG-OU
     fail "swaymsg cannot set the output's $*"
   local zone=$((panel_height * width / 800))
   wait_for 50 zone_near "$height" "$zone" ||
-    fail "at $* ($width x $height) the client's window is $(client_height) high, not about $((height - zone))"
+    fail "at $* the client's window is $(client_height) high, not about $((height - zone))"
   reset_keys
   tap 0x51
   tap 0x50
@@ -359,7 +364,8 @@ done
 for p in "${togglers[@]}"; do wait "$p" || fail "one of twenty toggles at once failed"; done
 wait_for 50 height_is "$shown_height" || fail "after 120 toggles the panel is not shown"
 fds_are_back() { [ "$(host_fds)" -le "$fds_before" ]; }
-wait_for 50 fds_are_back || fail "siphost holds $(host_fds) descriptors after the toggles, $fds_before before"
+wait_for 50 fds_are_back ||
+  fail "siphost holds $(host_fds) descriptors after the toggles, $fds_before before"
 [ "$(host_buffers)" -le 2 ] || fail "siphost holds $(host_buffers) panel buffers after the toggles"
 reset_keys
 tap 0x4B
