@@ -2,7 +2,8 @@
 // read through xkbcommon with the keymap the compositor sent:
 //   KEY <keysym name> <modifiers, '+'-joined, or -> "<UTF-8 text, \xNN for controls>"
 // (with --times followed by the monotonic time of its arrival in microseconds)
-// and "SIZE <width> <height>" for each configure, "READY" once it has the focus. With
+// and "SIZE <width> <height>" for each configure, "READY" each time it gains the keyboard
+// focus, "NO KEYBOARD" when the seat's last keyboard went. With
 // --text-input it also has a text input (text-input-v3) that lines "enable" and "disable"
 // on standard input switch, and prints "COMMIT "<text>"" for each committed string.
 #include <poll.h>
@@ -38,8 +39,8 @@ struct Client {
   xkb_keymap* keymap = nullptr;
   xkb_state* state = nullptr;
   int width = 300, height = 200;
-  bool ready = false;
-  bool times = false;  // each KEY line ends with the monotonic time in microseconds
+  bool textWanted = false;  // the text input enabled by the last command
+  bool times = false;       // each KEY line ends with the monotonic time in microseconds
 };
 
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -123,11 +124,8 @@ void OnKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t si
   c->state = xkb_state_new(keymap);
 }
 
-void OnEnter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
-  auto* c = static_cast<Client*>(data);
-  if (!c->ready)
-    Print("READY\n");
-  c->ready = true;
+void OnEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
+  Print("READY\n");
 }
 void OnLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
 
@@ -166,11 +164,18 @@ void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {OnCapabilities, OnSeatName};
 wl_keyboard* keyboard = nullptr;
 
-// The keyboard may come only with the first keyboard device (the input panel's).
+// The keyboard may come only with the first keyboard device (the input panel's), and goes
+// with the last one: as toolkits do, the client lets its keyboard go then and asks for a new
+// one when a keyboard device comes again (a restarted input panel's).
 void OnCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
-  if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && keyboard == nullptr) {
+  bool has = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  if (has && keyboard == nullptr) {
     keyboard = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(keyboard, &kKeyboardListener, data);
+  } else if (!has && keyboard != nullptr) {
+    wl_keyboard_release(keyboard);
+    keyboard = nullptr;
+    Print("NO KEYBOARD\n");
   }
 }
 
@@ -220,7 +225,19 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 
-void OnTextEnter(void*, zwp_text_input_v3*, wl_surface*) {}
+void EnableTextInput(Client* c) {
+  zwp_text_input_v3_enable(c->textInput);
+  zwp_text_input_v3_set_content_type(c->textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
+                                     ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+  zwp_text_input_v3_commit(c->textInput);
+}
+// The compositor may take the text input's focus away and give it back (when the input
+// method changes); as toolkits do, an input the client wants enabled is enabled again.
+void OnTextEnter(void* data, zwp_text_input_v3*, wl_surface*) {
+  auto* c = static_cast<Client*>(data);
+  if (c->textWanted)
+    EnableTextInput(c);
+}
 void OnTextLeave(void*, zwp_text_input_v3*, wl_surface*) {}
 void OnPreedit(void*, zwp_text_input_v3*, const char*, int32_t, int32_t) {}
 void OnCommitString(void* data, zwp_text_input_v3*, const char* text) {
@@ -240,15 +257,15 @@ void TextInputCommand(Client* c, const std::string& command) {
   if (c->textInput == nullptr)
     return;
   if (command == "enable") {
-    zwp_text_input_v3_enable(c->textInput);
-    zwp_text_input_v3_set_content_type(c->textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
-                                       ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+    c->textWanted = true;
+    EnableTextInput(c);
   } else if (command == "disable") {
+    c->textWanted = false;
     zwp_text_input_v3_disable(c->textInput);
+    zwp_text_input_v3_commit(c->textInput);
   } else {
     return;
   }
-  zwp_text_input_v3_commit(c->textInput);
   Print("%sD\n", command == "enable" ? "ENABLE" : "DISABLE");
 }
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};

@@ -83,11 +83,9 @@ PanelSurface::PanelSurface(WaylandConnection* connection, Painter painter)
     fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(g.fractionalScale, surface_);
     wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
   }
-  connection_->Globals().outputChanged = [this] { Rescale(); };
 }
 
 PanelSurface::~PanelSurface() {
-  connection_->Globals().outputChanged = nullptr;
   DestroyLayer();
   if (viewport_ != nullptr)
     wp_viewport_destroy(viewport_);

@@ -44,6 +44,9 @@ class PanelSurface {
   // The height the compositor lays applications out above (surface coordinates).
   int LogicalHeight() const { return logicalHeight_; }
   wl_surface* Surface() const { return surface_; }
+  // The output told a change (its scale, size or turn): a new size is asked for where it
+  // differs, else the buffers follow the scale.
+  void OutputChanged() { Rescale(); }
   // Called once after each frame the compositor took from us (the first shown frame too).
   void SetPresented(std::function<void()> presented) { presented_ = std::move(presented); }
 

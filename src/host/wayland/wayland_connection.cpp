@@ -26,27 +26,46 @@ void OnSeatCapabilities(void* data, wl_seat*, uint32_t capabilities) {
 void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
 
-void OnOutputGeometry(void* data, wl_output*, int32_t, int32_t, int32_t widthMm, int32_t heightMm,
-                      int32_t, const char*, const char*, int32_t transform) {
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  globals->outputWidthMm = std::max(0, widthMm);
-  globals->outputHeightMm = std::max(0, heightMm);
-  globals->outputTurned = (transform & 1) != 0;
+void OnOutputDone(void* data, wl_output* = nullptr) {
+  auto* g = static_cast<WaylandGlobals*>(data);
+  const WaylandGlobals::OutputState& told = g->outputPending;
+  g->outputWidth = told.width;
+  g->outputHeight = told.height;
+  g->outputWidthMm = told.widthMm;
+  g->outputHeightMm = told.heightMm;
+  g->outputLogicalWidth = told.logicalWidth;
+  g->outputLogicalHeight = told.logicalHeight;
+  g->outputTurned = told.turned;
+  g->outputScale = told.scale;
+  if (g->outputChanged)
+    g->outputChanged();
 }
-void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+// An output of version 1 sends no done event: what it tells holds at once.
+void Told(void* data, wl_output* output) {
+  if (wl_output_get_version(output) < WL_OUTPUT_DONE_SINCE_VERSION)
+    OnOutputDone(data, output);
+}
+
+void OnOutputGeometry(void* data, wl_output* output, int32_t, int32_t, int32_t widthMm,
+                      int32_t heightMm, int32_t, const char*, const char*, int32_t transform) {
+  WaylandGlobals::OutputState& pending = static_cast<WaylandGlobals*>(data)->outputPending;
+  pending.widthMm = std::max(0, widthMm);
+  pending.heightMm = std::max(0, heightMm);
+  pending.turned = (transform & 1) != 0;
+  Told(data, output);
+}
+void OnOutputMode(void* data, wl_output* output, uint32_t flags, int32_t width, int32_t height,
+                  int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
     return;
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  globals->outputWidth = width;
-  globals->outputHeight = height;
+  WaylandGlobals::OutputState& pending = static_cast<WaylandGlobals*>(data)->outputPending;
+  pending.width = width;
+  pending.height = height;
+  Told(data, output);
 }
-void OnOutputDone(void* data, wl_output*) {
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  if (globals->outputChanged)
-    globals->outputChanged();
-}
-void OnOutputScale(void* data, wl_output*, int32_t factor) {
-  static_cast<WaylandGlobals*>(data)->outputScale = std::max(1, factor);
+void OnOutputScale(void* data, wl_output* output, int32_t factor) {
+  static_cast<WaylandGlobals*>(data)->outputPending.scale = std::max(1, factor);
+  Told(data, output);
 }
 void OnOutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
@@ -54,12 +73,12 @@ const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOu
 
 void OnXdgOutputPosition(void*, zxdg_output_v1*, int32_t, int32_t) {}
 void OnXdgOutputSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  globals->outputLogicalWidth = std::max(0, width);
-  globals->outputLogicalHeight = std::max(0, height);
+  WaylandGlobals::OutputState& pending = static_cast<WaylandGlobals*>(data)->outputPending;
+  pending.logicalWidth = std::max(0, width);
+  pending.logicalHeight = std::max(0, height);
 }
 void OnXdgOutputDone(void* data, zxdg_output_v1*) {
-  OnOutputDone(data, nullptr);  // before version 3 the changes end here
+  OnOutputDone(data);  // before version 3 the changes end here
 }
 void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {

@@ -34,6 +34,13 @@ struct WaylandGlobals {
   bool outputTurned = false;    // a quarter turn: the mode and the millimetres swap on screen
   int outputScale = 1;          // wl_output's integer scale: buffer pixels per surface pixel
   std::function<void()> outputChanged;  // after the output told a change (its done event)
+  // What the output has told since its last done event; the fields above take it at done,
+  // so a change is seen whole (a new mode together with its logical size).
+  struct OutputState {
+    int width = 0, height = 0, widthMm = 0, heightMm = 0, logicalWidth = 0, logicalHeight = 0;
+    bool turned = false;
+    int scale = 1;
+  } outputPending;
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;  // optional
   wp_viewporter* viewporter = nullptr;                        // optional
   zxdg_output_manager_v1* xdgOutputs = nullptr;               // optional

@@ -43,6 +43,8 @@ std::unique_ptr<WaylandHost> WaylandHost::Open(std::string* error) {
 WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection) {
   events_ = std::make_unique<QSocketNotifier>(connection_->Fd(), QSocketNotifier::Read);
   QObject::connect(events_.get(), &QSocketNotifier::activated, this, [this] { OnEvents(); });
+  connection_->Globals().outputChanged = [this] { OutputChanged(); };
+  outputSeen_ = Screen();
   surface_ = std::make_unique<PanelSurface>(
       connection_.get(), [this](QImage& target, const QRegion& area) { Paint(target, area); });
   surface_->SetPresented([this] {
@@ -65,6 +67,7 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
 }
 
 WaylandHost::~WaylandHost() {
+  connection_->Globals().outputChanged = nullptr;
   Follow(nullptr);
   options_.reset();
   events_.reset();
@@ -100,7 +103,23 @@ std::optional<platform::ScreenSize> WaylandHost::Screen() const {
   const WaylandGlobals& g = connection_->Globals();
   if (g.outputWidth <= 0 || g.outputHeight <= 0)
     return std::nullopt;
+  // The mode is the output's own; turned a quarter, its width is the screen's height.
+  if (g.outputTurned)
+    return platform::ScreenSize{g.outputHeight, g.outputWidth, 0};
   return platform::ScreenSize{g.outputWidth, g.outputHeight, 0};
+}
+
+void WaylandHost::OutputChanged() {
+  // Another size or a turn: the panel fits the new screen (scale, width, its place).
+  std::optional<platform::ScreenSize> screen = Screen();
+  const bool resized =
+      screen.has_value() != outputSeen_.has_value() ||
+      (screen && (screen->width != outputSeen_->width || screen->height != outputSeen_->height));
+  outputSeen_ = screen;
+  if (resized && host_ != nullptr)
+    host_->FitScreen();
+  if (surface_ != nullptr)
+    surface_->OutputChanged();
 }
 
 DockScreen WaylandHost::Dock() const {

@@ -54,6 +54,7 @@ class WaylandHost final : public QObject {
  private:
   explicit WaylandHost(WaylandConnection* connection);
   void OnEvents();
+  void OutputChanged();
   void SyncPanel();
   void Paint(QImage& target, const QRegion& area);
   void Stylus(UINT message, int x, int y);
@@ -75,4 +76,5 @@ class WaylandHost final : public QObject {
   PanelHost* host_ = nullptr;
   bool stylusInKeyboard_ = false;
   std::function<void()> firstFrame_;
+  std::optional<platform::ScreenSize> outputSeen_;  // the screen the panel was last fitted to
 };
