@@ -219,11 +219,46 @@ grep -q 'zwp_input_method_v1@[0-9]*\.deactivate' "$work/home/siphost.log" ||
   fail "weston did not end the input-method context"
 echo "ok: deactivating the text input takes the panel down"
 
-# Activated again, the panel comes back and types.
+# Hidden by hand while a text input is active, the panel leaves the screen; shown by hand
+# it comes back.
 echo enable >&4
 wait_for 50 panel_shown || fail "a second activation did not bring the panel up"
+run "$bin/siphost" --toggle >/dev/null || fail "cannot hide the panel"
+wait_for 50 panel_hidden || fail "siphost --toggle did not hide the panel"
+run "$bin/siphost" --toggle >/dev/null || fail "cannot show the panel"
+wait_for 50 panel_shown || fail "siphost --toggle did not show the panel again"
+echo "ok: hidden and shown by hand while a text input is active"
+echo disable >&4
+wait_for 50 panel_hidden || fail "deactivating the text input did not take the panel down"
+
+# Hidden by hand, the panel still comes up for the next activation, types, and goes with it.
+run "$bin/siphost" --toggle >/dev/null || fail "cannot hide the panel"
+echo enable >&4
+wait_for 50 panel_shown || fail "an activation did not bring the hidden panel up"
 tap 0x48
 wait_for 50 commits_are "Hello, World!gh" || fail "committed: \"$(commits)\""
-echo "ok: a second activation shows the panel and types"
+unmaps() { grep -c 'wl_surface@[0-9]*\.attach(nil' "$work/home/siphost.log"; }
+unmapped=$(unmaps)
+echo disable >&4
+wait_for 50 panel_hidden || fail "deactivating the text input did not take the panel down"
+more_unmaps() { [ "$(unmaps)" -gt "$unmapped" ]; }
+wait_for 50 more_unmaps || fail "siphost kept its panel up after the activation it showed it for"
+echo "ok: the hidden panel shows for an activation, types, and hides with it"
+
+# siphost started by hand (not by weston) finds no way to dock or type, and says why.
+mkdir -p "$work/runtime2"
+chmod 700 "$work/runtime2"
+chown "$user" "$work/runtime2"
+"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime2" \
+  WAYLAND_DISPLAY="$work/runtime/wayland-tavorn" "$bin/siphost" --backend wayland \
+  >"$work/by-hand.out" 2>&1 </dev/null
+status=$?
+[ $status -eq 1 ] || fail "siphost by hand under weston: exit status $status"
+expected="siphost: the Wayland compositor offers no zwlr_layer_shell_v1 (to dock the panel), \
+zwp_virtual_keyboard_v1 (to type); its zwp_input_method_v1 serves only the input method it \
+starts itself (weston: [input-method] path=siphost in weston.ini); siphost --backend x11 still \
+works where DISPLAY names an X server"
+[ "$(cat "$work/by-hand.out")" = "$expected" ] || fail "by hand: $(cat "$work/by-hand.out")"
+echo "ok: siphost started by hand says which protocols weston lacks for it"
 
 echo "PASS"
