@@ -245,6 +245,9 @@ more_unmaps() { [ "$(unmaps)" -gt "$unmapped" ]; }
 wait_for 50 more_unmaps || fail "siphost kept its panel up after the activation it showed it for"
 echo "ok: the hidden panel shows for an activation, types, and hides with it"
 
+# Every commit and keysym named the text input's latest state.
+grep -a '^STALE' "$client_out" && fail "commits or keysyms for an old state of the text input"
+
 # siphost started by hand (not by weston) finds no way to dock or type, and says why.
 mkdir -p "$work/runtime2"
 chmod 700 "$work/runtime2"

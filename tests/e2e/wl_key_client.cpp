@@ -8,7 +8,8 @@
 // --text-input-v1 the text input is a zwp_text_input_v1 instead ("enable" activates it on the
 // window and asks for the input panel, "disable" deactivates it), which also prints
 //   KEYSYM <keysym name> <pressed|released> <modifiers from its map, '+'-joined, or ->
-// for each keysym, and "PANEL <state>" as the input panel's state changes.
+// for each keysym, "PANEL <state>" as the input panel's state changes, and "STALE <serial>"
+// for a commit or keysym that names another state than the latest one committed.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -39,6 +40,7 @@ struct Client {
   zwp_text_input_manager_v1* textInputsV1 = nullptr;
   zwp_text_input_v1* textInputV1 = nullptr;
   std::vector<std::string> modifierNames;  // of the keysym's modifier bits, from the map
+  uint32_t stateSerial = 0;                // of the text input's latest committed state
   std::string pendingCommit;
   wl_surface* surface = nullptr;
   xdg_surface* xdgSurface = nullptr;
@@ -267,14 +269,20 @@ void OnV1PanelState(void*, zwp_text_input_v1*, uint32_t state) {
 void OnV1Preedit(void*, zwp_text_input_v1*, uint32_t, const char*, const char*) {}
 void OnV1PreeditStyling(void*, zwp_text_input_v1*, uint32_t, uint32_t, uint32_t) {}
 void OnV1PreeditCursor(void*, zwp_text_input_v1*, int32_t) {}
-void OnV1CommitString(void*, zwp_text_input_v1*, uint32_t, const char* text) {
+void CheckSerial(Client* c, uint32_t serial) {
+  if (serial != c->stateSerial)
+    Print("STALE %u\n", serial);
+}
+void OnV1CommitString(void* data, zwp_text_input_v1*, uint32_t serial, const char* text) {
+  CheckSerial(static_cast<Client*>(data), serial);
   Print("COMMIT \"%s\"\n", Escaped(text != nullptr ? text : "").c_str());
 }
 void OnV1CursorPosition(void*, zwp_text_input_v1*, int32_t, int32_t) {}
 void OnV1DeleteSurrounding(void*, zwp_text_input_v1*, int32_t, uint32_t) {}
-void OnV1Keysym(void* data, zwp_text_input_v1*, uint32_t, uint32_t, uint32_t sym, uint32_t state,
-                uint32_t modifiers) {
+void OnV1Keysym(void* data, zwp_text_input_v1*, uint32_t serial, uint32_t, uint32_t sym,
+                uint32_t state, uint32_t modifiers) {
   auto* c = static_cast<Client*>(data);
+  CheckSerial(c, serial);
   std::string mods;
   for (size_t i = 0; i < c->modifierNames.size() && i < 32; ++i) {
     if ((modifiers & (1u << i)) != 0)
@@ -297,8 +305,12 @@ const zwp_text_input_v1_listener kTextInputV1Listener = {OnV1Enter,          OnV
 
 void TextInputV1Command(Client* c, const std::string& command) {
   if (command == "enable") {
+    // As an editor does: the field's kind and its state, under a new serial.
     zwp_text_input_v1_activate(c->textInputV1, c->seat, c->surface);
     zwp_text_input_v1_show_input_panel(c->textInputV1);
+    zwp_text_input_v1_set_content_type(c->textInputV1, ZWP_TEXT_INPUT_V1_CONTENT_HINT_NONE,
+                                       ZWP_TEXT_INPUT_V1_CONTENT_PURPOSE_NORMAL);
+    zwp_text_input_v1_commit_state(c->textInputV1, ++c->stateSerial);
   } else if (command == "disable") {
     zwp_text_input_v1_deactivate(c->textInputV1, c->seat);
   } else {
