@@ -106,14 +106,20 @@ background-color=0xff$background
 [input-method]
 path=$work/input-method.sh
 INI
-run weston --backend=x11-backend.so --use-pixman --width=800 --height=600 \
-  --socket=wayland-tavorn --config="$work/weston.ini" >"$work/weston.log" 2>&1 &
-pids+=($!)
-host_ready() { run "$bin/siphost" --locate 0x41 >/dev/null 2>&1; }
-wait_for 150 host_ready || {
-  grep -q "siphost" "$work/weston.log" || skip "weston did not start here: $(tail -n 3 "$work/weston.log" | tr '\n' ' ')"
-  fail "weston started siphost, but it never answered"
+# start_weston ARGS: weston with its output's size (and scale), siphost answering in it.
+start_weston() {
+  run weston --backend=x11-backend.so --use-pixman "$@" \
+    --socket=wayland-tavorn --config="$work/weston.ini" >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  pids+=($weston_pid)
+  wait_for 150 host_ready || {
+    grep -q "launching '$work/input-method.sh'" "$work/weston.log" ||
+      skip "weston did not start here: $(tail -n 3 "$work/weston.log" | tr '\n' ' ')"
+    fail "weston started siphost, but it never answered"
+  }
 }
+host_ready() { run "$bin/siphost" --locate 0x41 >/dev/null 2>&1; }
+start_weston --width=800 --height=600
 grep -q 'set_toplevel(wl_output@[0-9]*, 0)' "$work/home/siphost.log" ||
   fail "the panel is not weston's input panel at the output's bottom centre"
 
@@ -129,23 +135,27 @@ at = h[0] + ncolors * 12 + int(sys.argv[3]) * bytes_per_line + int(sys.argv[2]) 
 print('%06x' % (struct.unpack('<I' if h[7] == 0 else '>I', data[at:at + 4])[0] & 0xffffff))
 PY
 }
-# The bottom row at three points: a client window (300 px wide) covers one at most.
+# The bottom row at three points: the panel covers all, a client window (300 surface pixels
+# wide, 600 at scale 2) leaves one at least.
 background_points() {
   local n=0 x
   for x in 5 400 795; do [ "$(pixel $x 598)" = "$background" ] && n=$((n + 1)); done
   echo $n
 }
-panel_hidden() { [ "$(background_points)" -ge 2 ]; }
+panel_hidden() { [ "$(background_points)" -ge 1 ]; }
 panel_shown() { [ "$(background_points)" -eq 0 ]; }
 
-mkfifo "$work/commands"
-client_out="$work/client.out"
-run "$bin/wl_key_client" --seconds 120 --text-input-v1 <"$work/commands" \
-  >"$client_out" 2>"$work/client.log" &
-client_pid=$!
-pids+=($client_pid)
-exec 4>"$work/commands"
-wait_for 100 grep -qa READY "$client_out" || fail "the client never got the keyboard focus"
+# start_client NAME: the text-input-v1 client, its commands from descriptor 4.
+start_client() {
+  mkfifo "$work/$1.commands"
+  client_out="$work/$1.out"
+  run "$bin/wl_key_client" --seconds 120 --text-input-v1 <"$work/$1.commands" \
+    >"$client_out" 2>"$work/$1.log" &
+  pids+=($!)
+  exec 4>"$work/$1.commands"
+  wait_for 100 grep -qa READY "$client_out" || fail "the client never got the keyboard focus"
+}
+start_client client
 # Without an active text input weston keeps the input panel off the screen.
 wait_for 50 panel_hidden || fail "the panel is on the screen with no text input active"
 
@@ -263,5 +273,23 @@ starts itself (weston: [input-method] path=siphost in weston.ini); siphost --bac
 works where DISPLAY names an X server"
 [ "$(cat "$work/by-hand.out")" = "$expected" ] || fail "by hand: $(cat "$work/by-hand.out")"
 echo "ok: siphost started by hand says which protocols weston lacks for it"
+
+# At output scale 2 (an 800x600 window of 400x300 surface pixels) the panel is drawn in the
+# output's pixels with buffer scale 2, and taps at the points --locate gives still type.
+kill $(pgrep -P "$weston_pid") "$weston_pid" 2>/dev/null
+host_gone() { ! host_ready; }
+wait_for 50 host_gone || fail "siphost outlived weston"
+exec 4>&-
+start_weston --width=400 --height=300 --scale=2
+start_client scaled-client
+echo enable >&4
+wait_for 50 panel_shown || fail "at scale 2 the text input's activation did not bring the panel up"
+tap 0x48
+tap 0x49
+wait_for 50 commits_are "hi" || fail "at scale 2 committed: \"$(commits)\""
+grep -q 'set_buffer_scale(2)' "$work/home/siphost.log" || fail "the panel is not at buffer scale 2"
+echo disable >&4
+wait_for 50 panel_hidden || fail "at scale 2 deactivating did not take the panel down"
+echo "ok: at output scale 2 the panel shows, types hi and goes"
 
 echo "PASS"
