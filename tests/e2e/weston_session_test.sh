@@ -188,7 +188,8 @@ fi
 tap() {
   local at
   at=$(run "$bin/siphost" --locate "$1") || fail "no key $1 on the panel"
-  run xdotool mousemove ${at% *} ${at#* } click 1 || fail "xdotool cannot click"
+  # In from outside weston's window, as a hand would come: weston takes the pointer anew.
+  run xdotool mousemove 1000 700 mousemove ${at% *} ${at#* } click 1 || fail "xdotool cannot click"
   sleep 0.05
 }
 commits() { grep -a '^COMMIT' "$client_out" | sed 's/^COMMIT "\(.*\)"$/\1/' | tr -d '\n'; }
