@@ -201,24 +201,28 @@ expect_keysyms() {  # expect_keysyms COUNT EXPECTED-LINES (all since the start)
   [ "$(keysyms)" = "$2" ] || fail "$(printf 'expected:\n%s\ngot:\n%s' "$2" "$(keysyms)")"
 }
 
-# "Hello, World!" arrives as committed text, then Enter, Backspace and Ctrl+A as keysyms.
+# "Hello, World!" arrives as committed text, then Enter, Backspace, Ctrl+A and the editing
+# keys as keysyms with the modifiers held for them.
 for k in 0x10 0x48 0x45 0x4C 0x4C 0x4F 0xBC 0x20 0x10 0x57 0x4F 0x52 0x4C 0x44 0x10 0x31; do
   tap $k
 done
 wait_for 50 commits_are "Hello, World!" || fail "committed: \"$(commits)\""
 keysyms_at_least 1 && fail "keysyms among the text: $(keysyms)"
 echo "ok: \"Hello, World!\" committed"
-tap 0x0D
-tap 0x08
-tap 0x11
-tap 0x41
-expect_keysyms 6 'KEYSYM Return pressed -
+for k in 0x0D 0x08 0x11 0x41 0x25 0x10 0x25 0x2E; do tap $k; done
+expect_keysyms 12 'KEYSYM Return pressed -
 KEYSYM Return released -
 KEYSYM BackSpace pressed -
 KEYSYM BackSpace released -
 KEYSYM a pressed Control
-KEYSYM a released Control'
-echo "ok: Enter, Backspace and Ctrl+A as keysyms"
+KEYSYM a released Control
+KEYSYM Left pressed -
+KEYSYM Left released -
+KEYSYM Left pressed Shift
+KEYSYM Left released Shift
+KEYSYM Delete pressed -
+KEYSYM Delete released -'
+echo "ok: Enter, Backspace, Ctrl+A, Left, Shift+Left and Delete as keysyms"
 # Later taps are plain again.
 tap 0x47
 wait_for 50 commits_are "Hello, World!g" || fail "committed: \"$(commits)\""
