@@ -11,7 +11,8 @@ bin=$(cd "$1" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 fail() {
   echo "FAIL: $*"
-  [ -n "${last_tap:-}" ] && echo "last tap at $last_tap, the pointer now: $(run xdotool getmouselocation 2>&1)"
+  [ -n "${last_tap:-}" ] && echo "last tap at $last_tap, colour there now $(pixel ${last_tap% (*}),"\
+    "the pointer: $(run xdotool getmouselocation 2>&1)"
   dump
   exit 1
 }
@@ -194,7 +195,7 @@ tap() {
   local at
   at=$(run "$bin/siphost" --locate "$1") || fail "no key $1 on the panel"
   # In from outside weston's window, as a hand would come: weston takes the pointer anew.
-  last_tap="$at ($1, colour $(pixel $at))"
+  last_tap="$at ($1)"
   run xdotool mousemove 1000 700 mousemove ${at% *} ${at#* } click 1 || fail "xdotool cannot click"
   sleep 0.05
 }
