@@ -57,4 +57,3 @@ void AnswerUnknownMethod(const QDBusMessage& message, const QDBusConnection& con
   connection.send(
       message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no such method")));
 }
-

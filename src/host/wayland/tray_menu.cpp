@@ -151,16 +151,14 @@ QString TrayMenuObject::introspect(const QString& path) const {
       "</interface>");
 }
 
-bool TrayMenuObject::handleMessage(const QDBusMessage& message,
-                                 const QDBusConnection& connection) {
+bool TrayMenuObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   const QVariantMap menuProperties{
       {QStringLiteral("Version"), uint(3)},
       {QStringLiteral("TextDirection"), QStringLiteral("ltr")},
       {QStringLiteral("Status"), QStringLiteral("normal")},
       {QStringLiteral("IconThemePath"), QStringList()},
   };
-  if (AnswerProperties(message, connection, QString::fromLatin1(kMenuInterface),
-                       menuProperties)) {
+  if (AnswerProperties(message, connection, QString::fromLatin1(kMenuInterface), menuProperties)) {
     return true;
   }
   if (message.interface() != QLatin1String(kMenuInterface) && !message.interface().isEmpty())
@@ -227,7 +225,7 @@ bool TrayMenuObject::handleMessage(const QDBusMessage& message,
 
 // 0 is the menu itself.
 bool TrayMenuObject::Known(int id) const {
-return id == 0 || FindEntry(id) != nullptr;
+  return id == 0 || FindEntry(id) != nullptr;
 }
 
 const TrayMenuObject::Entry* TrayMenuObject::FindEntry(int id) const {
@@ -262,7 +260,7 @@ QVariantMap TrayMenuObject::Properties(int id, const QStringList& wanted) const 
 }
 
 void TrayMenuObject::GetLayout(const QDBusMessage& message, const QDBusConnection& connection,
-                             int parent, int depth, const QStringList& wanted) const {
+                               int parent, int depth, const QStringList& wanted) const {
   if (!Known(parent)) {
     connection.send(
         message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such entry")));
