@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "input-method-unstable-v1-client-protocol.h"
 #include "input-method-unstable-v2-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -98,15 +101,22 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uin
   return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
+// The connection WaylandUsable made on a socket that serves only once.
+std::unique_ptr<WaylandConnection> kept;
+
 }  // namespace
 
 WaylandConnection* WaylandConnection::Open(std::string* error) {
+  if (kept != nullptr)
+    return kept.release();
+  // wl_display_connect takes the handed-over socket and clears the variable.
+  const bool started = std::getenv("WAYLAND_SOCKET") != nullptr;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     *error = "cannot connect to the Wayland compositor";
     return nullptr;
   }
-  auto* connection = new WaylandConnection(display);
+  auto* connection = new WaylandConnection(display, started);
   // Globals first, then the events of the objects bound for them (seat, output).
   if (!connection->Roundtrip() || !connection->Roundtrip()) {
     delete connection;
@@ -116,7 +126,8 @@ WaylandConnection* WaylandConnection::Open(std::string* error) {
   return connection;
 }
 
-WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
+WaylandConnection::WaylandConnection(wl_display* display, bool started)
+    : display_(display), started_(started) {
   static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &listener, this);
@@ -133,6 +144,10 @@ WaylandConnection::~WaylandConnection() {
     wp_viewporter_destroy(globals_.viewporter);
   if (globals_.inputMethod != nullptr)
     zwp_input_method_manager_v2_destroy(globals_.inputMethod);
+  if (globals_.contextInput != nullptr)
+    zwp_input_method_v1_destroy(globals_.contextInput);
+  if (globals_.inputPanel != nullptr)
+    zwp_input_panel_v1_destroy(globals_.inputPanel);
   if (globals_.virtualKeyboard != nullptr)
     zwp_virtual_keyboard_manager_v1_destroy(globals_.virtualKeyboard);
   if (globals_.layerShell != nullptr)
@@ -152,7 +167,8 @@ WaylandConnection::~WaylandConnection() {
 
 void WaylandConnection::OnGlobal(void* data, wl_registry* registry, uint32_t name,
                                  const char* interface, uint32_t version) {
-  WaylandGlobals& g = static_cast<WaylandConnection*>(data)->globals_;
+  auto* self = static_cast<WaylandConnection*>(data);
+  WaylandGlobals& g = self->globals_;
   if (std::strcmp(interface, wl_compositor_interface.name) == 0 && g.compositor == nullptr) {
     g.compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
   } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && g.shm == nullptr) {
@@ -183,10 +199,23 @@ void WaylandConnection::OnGlobal(void* data, wl_registry* registry, uint32_t nam
   } else if (std::strcmp(interface, zwp_input_method_manager_v2_interface.name) == 0) {
     g.inputMethod = Bind<zwp_input_method_manager_v2>(
         registry, name, &zwp_input_method_manager_v2_interface, version, 1);
+  } else if (std::strcmp(interface, zwp_input_method_v1_interface.name) == 0) {
+    g.contextInputOffered = true;
+    if (self->started_ && g.contextInput == nullptr)
+      g.contextInput =
+          Bind<zwp_input_method_v1>(registry, name, &zwp_input_method_v1_interface, version, 1);
+  } else if (std::strcmp(interface, zwp_input_panel_v1_interface.name) == 0 && self->started_ &&
+             g.inputPanel == nullptr) {
+    g.inputPanel =
+        Bind<zwp_input_panel_v1>(registry, name, &zwp_input_panel_v1_interface, version, 1);
   }
 }
 
 void WaylandConnection::OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+bool WaylandConnection::InputPanel() const {
+  return globals_.contextInput != nullptr && globals_.inputPanel != nullptr;
+}
 
 std::string WaylandConnection::MissingProtocols() const {
   std::string missing;
@@ -195,10 +224,12 @@ std::string WaylandConnection::MissingProtocols() const {
       missing += ", ";
     missing += what;
   };
-  if (globals_.layerShell == nullptr)
-    add("zwlr_layer_shell_v1 (to dock the panel)");
-  if (globals_.virtualKeyboard == nullptr)
-    add("zwp_virtual_keyboard_v1 (to type)");
+  if (!InputPanel()) {
+    if (globals_.layerShell == nullptr)
+      add("zwlr_layer_shell_v1 (to dock the panel)");
+    if (globals_.virtualKeyboard == nullptr)
+      add("zwp_virtual_keyboard_v1 (to type)");
+  }
   if (globals_.compositor == nullptr || globals_.shm == nullptr)
     add("wl_compositor and wl_shm (to show the panel)");
   if (globals_.seat == nullptr)
@@ -270,9 +301,15 @@ bool WaylandUsable(std::string* why) {
   if (connection == nullptr)
     return false;
   std::string missing = connection->MissingProtocols();
-  delete connection;
-  if (missing.empty())
+  if (missing.empty()) {
+    kept.reset(connection);  // the host takes it over
     return true;
+  }
   *why = "the Wayland compositor offers no " + missing;
+  if (connection->Globals().contextInput == nullptr && connection->Globals().contextInputOffered)
+    *why +=
+        "; its zwp_input_method_v1 serves only the input method it starts itself (weston: "
+        "[input-method] path=siphost in weston.ini)";
+  delete connection;
   return false;
 }

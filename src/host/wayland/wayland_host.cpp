@@ -12,6 +12,8 @@
 
 #include "host/panel_host.h"
 #include "host/wayland/input_method.h"
+#include "host/wayland/input_method_v1.h"
+#include "host/wayland/input_method_v1_sink.h"
 #include "host/wayland/options_process.h"
 #include "host/wayland/panel_input.h"
 #include "host/wayland/panel_surface.h"
@@ -60,7 +62,12 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
     if (host_ != nullptr)
       host_->Show();
   });
-  textInput_.reset(InputMethod::Open(connection_.get()));
+  if (connection_->InputPanel()) {
+    contextInput_.reset(InputMethodV1::Open(connection_.get()));
+    contextInput_->SetActivation([this](bool active) { TextInputActive(active); });
+  } else {
+    textInput_.reset(InputMethod::Open(connection_.get()));
+  }
   if (textInput_ != nullptr) {
     textInput_->SetActivation([this](bool active) { TextInputActive(active); });
   }
@@ -74,9 +81,12 @@ WaylandHost::~WaylandHost() {
   input_.reset();
   surface_.reset();
   textInput_.reset();
+  contextInput_.reset();
 }
 
 std::unique_ptr<DeliverySink> WaylandHost::OpenSink(std::string* error) {
+  if (contextInput_ != nullptr)
+    return std::make_unique<InputMethodV1Sink>(contextInput_.get());
   return VirtualKeyboardSink::Open(connection_.get(), textInput_.get(), error);
 }
 
