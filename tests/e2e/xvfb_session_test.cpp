@@ -621,6 +621,44 @@ TEST_F(XvfbSession, CharactersArriveAsSentWhileTheUsersSecondLayoutIsOn) {
   EXPECT_EQ(LockedKeyboardGroup(), 1);
 }
 
+// The user's own keyboard loads a second layout, switches to it and turns Caps Lock on and
+// off while the panel is up: each tap types what the panel sends in whatever layout and Lock
+// the display has at that moment.
+TEST_F(XvfbSession, LayoutAndLockChangedByTheUsersKeyboardWhileTheHostRunsTypeAsSent) {
+  if (!OnPath("setxkbmap"))
+    GTEST_SKIP() << "setxkbmap missing (scripts/setup installs x11-xkb-utils)";
+  StartHost();
+  // Taps at a person's pace: each character missing from the layout changes the keymap, and
+  // right after such a change a click's release can reach the panel behind the next click's
+  // move, which makes the two a stroke.
+  auto Clicks = [this](std::initializer_list<int> keyIds) {
+    for (int k : keyIds) {
+      Click(k);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  };
+  Clicks({0x41, 0x10, 0x42});
+  EXPECT_EQ(WaitTyped("aB"), "aB");
+  ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+  ASSERT_TRUE(LockKeyboardGroup(1));
+  Clicks({0x41, 0x10, 0x42});
+  EXPECT_EQ(WaitTyped("aBaB"), "aBaB");
+  Xdotool("key Caps_Lock");
+  Clicks({0x43, 0x10, 0x44});
+  EXPECT_EQ(WaitTyped("aBaBcD"), "aBaBcD");
+  ASSERT_TRUE(LockKeyboardGroup(0));
+  Clicks({0x45, 0x10, 0x46});
+  EXPECT_EQ(WaitTyped("aBaBcDeF"), "aBaBcDeF");
+  Xdotool("key Caps_Lock");
+  Clicks({0x47, 0x10, 0x48});
+  EXPECT_EQ(WaitTyped("aBaBcDeFgH"), "aBaBcDeFgH");
+  // The user's keyboard types in its own layout and Lock again.
+  Xdotool("key Caps_Lock");
+  size_t before = Typed().size();
+  Xdotool("key x");
+  EXPECT_EQ(WaitTyped(Typed() + "X").substr(before), "X");
+}
+
 // The generated Czech map (from the system's XKB layout): dead caron and the Czech letters
 // of the digit row reach the client as the characters they compose.
 TEST_F(XvfbSession, GeneratedCzechMapTypesComposedCharactersIntoTheClient) {
