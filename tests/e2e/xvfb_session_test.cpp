@@ -659,6 +659,24 @@ TEST_F(XvfbSession, LayoutAndLockChangedByTheUsersKeyboardWhileTheHostRunsTypeAs
   EXPECT_EQ(WaitTyped(Typed() + "X").substr(before), "X");
 }
 
+// A character the display's keymap lacks goes through a spare keycode, whose mapping is put
+// back when the host quits; the client keeps the keyboard focus through that.
+TEST_F(XvfbSession, TheClientKeepsTheFocusWhenTheHostQuitsAfterUsingASpareKeycode) {
+  SetSettingText(u"LangPrimary", u"German");
+  StartHost();
+  Click(0xBD);  // sharp s
+  EXPECT_EQ(WaitTyped("\u00DF"), "\u00DF");
+  std::string focus = Output("xdotool getwindowfocus");
+  ASSERT_EQ(RunProgram("siphost", {"--quit"}).status, 0);
+  waitpid(host_, nullptr, 0);
+  host_ = -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Output("xkbcomp -xkb $DISPLAY - 2>/dev/null | grep -c ssharp"), "0\n");
+  EXPECT_EQ(Output("xdotool getwindowfocus"), focus);
+  Xdotool("key x");
+  EXPECT_EQ(WaitTyped("\u00DFx"), "\u00DFx");
+}
+
 // The generated Czech map (from the system's XKB layout): dead caron and the Czech letters
 // of the digit row reach the client as the characters they compose.
 TEST_F(XvfbSession, GeneratedCzechMapTypesComposedCharactersIntoTheClient) {
