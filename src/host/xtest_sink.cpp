@@ -68,13 +68,14 @@ void XTestSink::LoadKeymap() {
   KeySym* map = XGetKeyboardMapping(display_, KeyCode(minKeycode_), count, &symsPerKeycode_);
   keymap_.assign(map, map + size_t(count) * size_t(symsPerKeycode_));
   XFree(map);
-  // A keycode of ours that a new keymap gave keys of its own is no longer ours to restore.
+  // A keycode of ours that a new keymap gave keys of its own is no longer ours to restore
+  // (the server may report ours with fewer levels than we gave it).
   for (auto it = remapped_.begin(); it != remapped_.end();) {
     size_t base = size_t((int(it->first) - minKeycode_) * symsPerKeycode_);
     bool ours =
         int(it->first) >= minKeycode_ && int(it->first) <= maxKeycode_ &&
         std::all_of(keymap_.begin() + long(base), keymap_.begin() + long(base) + symsPerKeycode_,
-                    [&](unsigned long sym) { return sym == it->second; });
+                    [&](unsigned long sym) { return sym == it->second || sym == NoSymbol; });
     it = ours ? std::next(it) : remapped_.erase(it);
   }
   spares_.clear();
