@@ -14,6 +14,7 @@ class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class StatusNotifierItem;
 class TrayWatch;
 class WaylandHost;
 
@@ -83,6 +84,8 @@ class DesktopSession final : public platform::HostServices {
   void DockPanel();
   void ListenForRequests();
   void StartTray();
+  void StartStatusNotifier();
+  void OpenOptions();
   void StartDeferredWork();
   void FirstFrameShown();
   void ReportFirstPaint();
@@ -97,7 +100,8 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
-  std::unique_ptr<TrayWatch> trayWatch_;  // until a system tray appears
+  std::unique_ptr<TrayWatch> trayWatch_;            // until a system tray appears
+  std::unique_ptr<StatusNotifierItem> statusItem_;  // the tray icon on Wayland
   std::unique_ptr<AutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;
