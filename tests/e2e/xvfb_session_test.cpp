@@ -1,5 +1,6 @@
 // siphost typing into a real X11 client under Xvfb: the keyboard is clicked with xdotool,
 // the client prints the key presses it received.
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,6 +81,46 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// Starts Xvfb with -displayfd and sets `display` to the number it took; -1 when it did
+// not come up within 20 s.
+pid_t StartXvfb(const std::vector<std::string>& options, std::string& display) {
+  int ready[2];
+  if (pipe(ready) != 0)
+    return -1;
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string log = std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid());
+    FILE* out = std::freopen(log.c_str(), "w", stdout);
+    FILE* err = std::freopen((log + ".err").c_str(), "w", stderr);
+    (void)out;
+    (void)err;
+    dup2(ready[1], 3);
+    if (ready[0] != 3)
+      close(ready[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  pollfd readable{ready[0], POLLIN, 0};
+  char c = 0;
+  while (pid > 0 && poll(&readable, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(ready[0]);
+  if (pid <= 0 || c != '\n' || number.empty()) {
+    Stop(pid);
+    return -1;
+  }
+  display = ":" + number;
+  return pid;
+}
+
 // One Xvfb server and one focused key client per test.
 class XvfbSession : public SessionTest {
  protected:
@@ -87,24 +128,9 @@ class XvfbSession : public SessionTest {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
       GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
-    // A display of its own: numbers already taken (their lock file exists) are skipped, and a
-    // server that loses a race for its number ends at once, so the next number is tried.
-    for (int n = 70 + getpid() % 200; n < 70 + getpid() % 200 + 50 && xvfb_ <= 0; ++n) {
-      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
-        continue;
-      display_ = ":" + std::to_string(n);
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      pid_t server =
-          Spawn({"Xvfb", display_, "-screen", "0", screen_, "-dpi", dpi_, "-nolisten", "tcp"},
-                std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(n));
-      bool up = WaitFor(
-          [&] {
-            return access(socket.c_str(), F_OK) == 0 || waitpid(server, nullptr, WNOHANG) == server;
-          },
-          20000);
-      if (up && kill(server, 0) == 0)
-        xvfb_ = server;
-    }
+    // A display of its own: the server takes the first free number itself and names it once
+    // it accepts clients, so two tests starting at once never share one server.
+    xvfb_ = StartXvfb({"-screen", "0", screen_, "-dpi", dpi_, "-nolisten", "tcp"}, display_);
     ASSERT_GT(xvfb_, 0) << "no X display could be started";
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
