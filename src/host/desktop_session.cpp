@@ -196,10 +196,10 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
   return StartResult::kStarted;
 }
 
-void DesktopSession::Run() {
+int DesktopSession::Run() {
   if (options_.optionsOnly) {
     host_->OpenOptions();
-    return;
+    return 0;
   }
   DockPanel();
   sink_->Show();
@@ -227,7 +227,7 @@ void DesktopSession::Run() {
                      [] { QCoreApplication::quit(); });
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::exec();
+  return QApplication::exec();
 }
 
 void DesktopSession::Stop() {
@@ -426,7 +426,7 @@ int RunDesktop(const DesktopOptions& options) {
     case DesktopSession::StartResult::kStarted:
       break;
   }
-  session.Run();
+  const int status = session.Run();
   session.Stop();
-  return 0;
+  return status;
 }
