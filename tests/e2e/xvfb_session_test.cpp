@@ -27,6 +27,10 @@ bool OnPath(const char* program) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
+  // Emptied before the child starts: display numbers come again, and a reader must never
+  // take an earlier test's output (a bus address, READY) for this one's.
+  std::ofstream(outFile, std::ios::trunc).close();
+  std::ofstream(outFile + ".err", std::ios::trunc).close();
   pid_t pid = fork();
   if (pid == 0) {
     FILE* out = std::freopen(outFile.c_str(), "w", stdout);
@@ -599,6 +603,7 @@ TEST_F(XvfbSession, AutoShowFollowsTheFocusOfAGtkApplication) {
   setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
   StartHost();
   std::string appOut = std::string(TAVORN_BINARY_DIR) + "/e2e-gtk-" + display_.substr(1) + ".out";
+  std::ofstream(appOut, std::ios::trunc).close();
   FILE* app = popen(
       ("/usr/bin/python3 " TAVORN_SOURCE_DIR "/tests/e2e/gtk_focus_app.py > " + appOut + " 2>&1")
           .c_str(),
