@@ -203,14 +203,18 @@ void DesktopSession::Run() {
   DockPanel();
   sink_->Show();
   host_->Show();
-  if (wayland_ != nullptr && wayland_->HasTextInput())
-    wayland_->SetAutoShow(AutoShowWanted(options_.autoShow));  // the compositor tells
-  else
-    autoShow_ = StartAutoShow(options_.autoShow, *host_);
+  const bool compositorTells = wayland_ != nullptr && wayland_->HasTextInput();
+  if (compositorTells)
+    wayland_->SetAutoShow(AutoShowWanted(options_.autoShow));
   ListenForRequests();
-  // The tray may need the session bus, which can take long to reach: it comes once the
-  // keyboard is on screen, or once a tray starts.
-  afterFirstPaint_ = [this] { trayWatch_ = WatchForSystemTray([this] { StartTray(); }); };
+  // Drawing the keyboard needs neither the accessibility bus (which shows it for text
+  // fields) nor the tray, which may need the session bus, and either can take long to
+  // reach: they come once the keyboard is on screen (the tray icon once a tray starts).
+  afterFirstPaint_ = [this, compositorTells] {
+    if (!compositorTells)
+      autoShow_ = StartAutoShow(options_.autoShow, *host_);
+    trayWatch_ = WatchForSystemTray([this] { StartTray(); });
+  };
   QTimer::singleShot(kLatestTrayStartMs, [this] { StartDeferredWork(); });
   QuitSignalPipe quitSignals;
   std::unique_ptr<QSocketNotifier> signalNotifier;

@@ -1,6 +1,8 @@
 // The host side of siphost: the Qt application for a desktop or a scripted session.
 #include "host/host_main.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "host/backend_choice.h"
 #include "host/desktop_session.h"
@@ -92,7 +95,11 @@ std::unique_ptr<QApplication> MakeDesktopApplication(int& argc, char** argv) {
   const char* previous = std::getenv("QT_IM_MODULE");
   std::string saved = previous != nullptr ? previous : "";
   setenv("QT_IM_MODULE", "none", 1);
+  // fontconfig reads its configuration and font caches (which the keys' text needs first)
+  // while Qt connects to the display; Qt's font database then finds them loaded.
+  std::thread fontconfig([] { FcInit(); });
   auto app = std::make_unique<QApplication>(argc, argv);
+  fontconfig.join();
   if (previous != nullptr)
     setenv("QT_IM_MODULE", saved.c_str(), 1);
   else
