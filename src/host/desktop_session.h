@@ -9,7 +9,7 @@
 #include "host/panel_host.h"
 #include "platform/system/host_services.h"
 
-class AutoShow;
+class LoadedAutoShow;
 class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
@@ -98,7 +98,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<TrayWatch> trayWatch_;  // until a system tray appears
-  std::unique_ptr<AutoShow> autoShow_;
+  std::unique_ptr<LoadedAutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;
 };
