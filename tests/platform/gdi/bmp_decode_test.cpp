@@ -1,5 +1,7 @@
 // Uncompressed BMP files read without Qt's image reader: the same pixels as the reader gives,
 // for the keyboard's icon strips and every depth, and refusal of damaged or other files.
+#include "platform/gdi/bmp_decode.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/bmp_decode.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_qt.h"
 #include "platform/gdi/image.h"
