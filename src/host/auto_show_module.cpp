@@ -1,8 +1,9 @@
 // The entry points of libtavorn-autoshow.so.
+#include "host/auto_show_module.h"
+
 #include <memory>
 
 #include "host/auto_show.h"
-#include "host/auto_show_module.h"
 
 extern "C" __attribute__((visibility("default"))) AutoShow* tavorn_auto_show_start(
     std::function<void()> show, std::function<void()> hide, std::string* why) {
