@@ -26,6 +26,7 @@
 #include "host/auto_show.h"
 #include "host/auto_show_loader.h"
 #include "host/control_server.h"
+#include "host/early_sink.h"
 #include "host/panel_band.h"
 #include "host/text_pad.h"
 #include "host/theme_sound.h"
@@ -155,7 +156,8 @@ QuitSignalPipe::~QuitSignalPipe() {
     close(fd);
 }
 
-DesktopSession::DesktopSession(const DesktopOptions& options) : options_(options) {}
+DesktopSession::DesktopSession(const DesktopOptions& options, EarlySink* early)
+    : options_(options), early_(early) {}
 
 DesktopSession::~DesktopSession() {
   Stop();
@@ -174,7 +176,10 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
     Stop();
     return StartResult::kFailed;
   }
-  sink_ = wayland_ != nullptr ? wayland_->OpenSink(error) : OpenDeliverySink(options_, error);
+  if (wayland_ != nullptr)
+    sink_ = wayland_->OpenSink(error);
+  else
+    sink_ = early_ != nullptr ? early_->Take(error) : OpenDeliverySink(options_, error);
   if (sink_ == nullptr) {
     Stop();
     return StartResult::kFailed;
@@ -377,8 +382,8 @@ void DesktopSession::ReportFirstPaint() {
   std::fflush(stderr);
 }
 
-int RunDesktop(const DesktopOptions& options) {
-  DesktopSession session(options);
+int RunDesktop(const DesktopOptions& options, EarlySink* early) {
+  DesktopSession session(options, early);
   std::string error;
   switch (session.Start(&error)) {
     case DesktopSession::StartResult::kHandedOver:

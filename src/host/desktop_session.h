@@ -9,6 +9,7 @@
 #include "host/panel_host.h"
 #include "platform/system/host_services.h"
 
+class EarlySink;
 class LoadedAutoShow;
 class ControlServer;
 class QMenu;
@@ -54,7 +55,8 @@ class DesktopSession final : public platform::HostServices {
     kFailed,
   };
 
-  explicit DesktopSession(const DesktopOptions& options);
+  // `early`, when given, holds the sink opened while Qt started.
+  explicit DesktopSession(const DesktopOptions& options, EarlySink* early = nullptr);
   ~DesktopSession() override;
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -89,6 +91,7 @@ class DesktopSession final : public platform::HostServices {
   std::string LocateKeyOnScreen(const std::string& idText);
 
   DesktopOptions options_;
+  EarlySink* early_;
   int listenFd_ = -1;
   std::unique_ptr<WaylandHost> wayland_;
   std::unique_ptr<DeliverySink> sink_;
@@ -103,4 +106,4 @@ class DesktopSession final : public platform::HostServices {
   bool firstPaintSeen_ = false;
 };
 
-int RunDesktop(const DesktopOptions& options);
+int RunDesktop(const DesktopOptions& options, EarlySink* early = nullptr);

@@ -14,6 +14,7 @@
 
 #include "host/backend_choice.h"
 #include "host/desktop_session.h"
+#include "host/early_sink.h"
 #include "host/panel_scale.h"
 #include "host/script_session.h"
 
@@ -163,6 +164,7 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   }
   if (!ChooseDisplaySystem(backendAsked, &options))
     return 1;
+  EarlySink sink(options);
   std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
-  return RunDesktop(options);
+  return RunDesktop(options, &sink);
 }
