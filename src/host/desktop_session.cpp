@@ -31,6 +31,7 @@
 #include "host/text_pad.h"
 #include "host/theme_sound.h"
 #include "host/tray_watcher.h"
+#include "host/wayland/status_notifier_item.h"
 #include "host/wayland/wayland_host.h"
 #include "host/x11_dock.h"
 #include "host/xtest_sink.h"
@@ -219,7 +220,10 @@ void DesktopSession::Run() {
   afterFirstPaint_ = [this, compositorTells] {
     if (!compositorTells)
       autoShow_ = StartAutoShow(options_.autoShow, *host_);
-    trayWatch_ = WatchForSystemTray([this] { StartTray(); });
+    if (wayland_ != nullptr)
+      StartStatusNotifier();
+    else
+      trayWatch_ = WatchForSystemTray([this] { StartTray(); });
   };
   QTimer::singleShot(kLatestTrayStartMs, [this] { StartDeferredWork(); });
   QuitSignalPipe quitSignals;
@@ -241,6 +245,7 @@ void DesktopSession::Stop() {
   autoShow_.reset();
   control_.reset();
   trayWatch_.reset();
+  statusItem_.reset();
   tray_.reset();
   trayMenu_.reset();
   if (host_ != nullptr)
@@ -280,7 +285,7 @@ std::string DesktopSession::HandleRequest(const std::string& request) {
     host_->Toggle();
   } else if (request == "options") {
     // The dialog runs its own loop: the asking command hears at once that it opened.
-    QTimer::singleShot(0, [this] { host_->OpenOptions(); });
+    QTimer::singleShot(0, [this] { OpenOptions(); });
   } else if (request == "quit") {
     QCoreApplication::quit();
   } else if (request.rfind("locate ", 0) == 0) {
@@ -317,7 +322,7 @@ void DesktopSession::StartTray() {
     return;
   trayMenu_ = std::make_unique<QMenu>();
   trayMenu_->addAction(QStringLiteral("Show/Hide"), [this] { host_->Toggle(); });
-  trayMenu_->addAction(QStringLiteral("Options"), [this] { host_->OpenOptions(); });
+  trayMenu_->addAction(QStringLiteral("Options"), [this] { OpenOptions(); });
   trayMenu_->addSeparator();
   trayMenu_->addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
   tray_ = std::make_unique<QSystemTrayIcon>(TrayIcon());
@@ -329,6 +334,26 @@ void DesktopSession::StartTray() {
                        host_->Toggle();
                    });
   tray_->show();
+}
+
+void DesktopSession::StartStatusNotifier() {
+  TrayCommands commands{[this] { host_->Toggle(); }, [this] { OpenOptions(); },
+                        [] { QCoreApplication::quit(); }};
+  std::string error;
+  statusItem_ = StatusNotifierItem::Start(TrayIcon().pixmap(32, 32).toImage(),
+                                          QStringLiteral("Tavorn keyboard"), commands, &error);
+  if (statusItem_ == nullptr) {
+    std::cerr << "siphost: " << error
+              << "; siphost --toggle, siphost --options and siphost --quit do what its menu does\n";
+  }
+}
+
+// On Wayland the dialog is a window of its own process; on X11 one of this process.
+void DesktopSession::OpenOptions() {
+  if (wayland_ != nullptr)
+    wayland_->OpenOptions();
+  else
+    host_->OpenOptions();
 }
 
 void DesktopSession::StartDeferredWork() {

@@ -15,6 +15,7 @@ class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class StatusNotifierItem;
 class TrayWatch;
 class WaylandHost;
 
@@ -85,6 +86,8 @@ class DesktopSession final : public platform::HostServices {
   void DockPanel();
   void ListenForRequests();
   void StartTray();
+  void StartStatusNotifier();
+  void OpenOptions();
   void StartDeferredWork();
   void FirstFrameShown();
   void ReportFirstPaint();
@@ -100,7 +103,8 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<ControlServer> control_;
   std::unique_ptr<QMenu> trayMenu_;
   std::unique_ptr<QSystemTrayIcon> tray_;
-  std::unique_ptr<TrayWatch> trayWatch_;  // until a system tray appears
+  std::unique_ptr<TrayWatch> trayWatch_;            // until a system tray appears
+  std::unique_ptr<StatusNotifierItem> statusItem_;  // the tray icon on Wayland
   std::unique_ptr<LoadedAutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;

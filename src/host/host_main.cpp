@@ -17,6 +17,7 @@
 #include "host/early_sink.h"
 #include "host/panel_scale.h"
 #include "host/script_session.h"
+#include "host/wayland/options_process.h"
 
 namespace {
 
@@ -132,6 +133,13 @@ bool ChooseDisplaySystem(const std::string& asked, DesktopOptions* options) {
   return true;
 }
 
+// The options dialog in a window of its own, on the platform Qt chooses (the Wayland
+// host's own windows are offscreen; it starts this with QT_QPA_PLATFORM=wayland).
+int OptionsWindow(int& argc, char** argv, bool tellClosed) {
+  QApplication app(argc, argv);
+  return RunOptionsWindow(tellClosed);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(int argc,
@@ -140,6 +148,8 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   char* argvQt[] = {argv[0], nullptr};
   if (argc >= 2 && std::string(argv[1]) == "--script")
     return Script(argc, argv, argcQt, argvQt);
+  if (argc >= 2 && std::string(argv[1]) == "--options-window")
+    return OptionsWindow(argcQt, argvQt, true);
   DesktopOptions options;
   std::string backendAsked;
   for (int i = 1; i < argc; ++i) {
@@ -160,6 +170,17 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
         return 2;
     } else {
       return Usage();
+    }
+  }
+  // On Wayland the options need no host: the dialog alone, as a window on the compositor.
+  if (options.optionsOnly && !options.withPad) {
+    if (backendAsked == "wayland") {
+      setenv("QT_QPA_PLATFORM", "wayland", 1);
+      return OptionsWindow(argcQt, argvQt, false);
+    }
+    if (backendAsked.empty() && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") != nullptr) {
+      return OptionsWindow(argcQt, argvQt, false);
     }
   }
   if (!ChooseDisplaySystem(backendAsked, &options))

@@ -149,6 +149,9 @@ int main(int argc, char** argv) {
       return argc == 2 ? Request("quit") : Usage();
     if (first == "--locate")
       return argc == 3 ? Request(std::string("locate ") + argv[2]) : Usage();
+    // The options dialog that a running Wayland host opens in a process of its own.
+    if (first == "--options-window")
+      return argc == 2 ? RunHost(argc, argv) : Usage();
     if (first == "--script") {
       RegisterOnFirstStart();
       return RunHost(argc, argv);

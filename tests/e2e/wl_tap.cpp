@@ -1,7 +1,8 @@
 // Taps the output through a zwlr_virtual_pointer_v1, as a finger on a touch screen would
 // with a mouse's left button. Reads lines "tap X Y" (output pixels) from standard input and
 // answers "tapped T" for each once the compositor has handled it, T the monotonic time of the
-// press in microseconds; "READY" once the pointer is there.
+// press in microseconds; "READY" once the pointer is there. "right X Y" clicks the right
+// button there instead.
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
@@ -89,17 +90,18 @@ int main() {
   std::string word;
   int x, y;
   while (std::cin >> word >> x >> y) {
-    if (word != "tap")
+    if (word != "tap" && word != "right")
       return 2;
+    const uint32_t button = word == "tap" ? BTN_LEFT : BTN_RIGHT;
     zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), uint32_t(x), uint32_t(y),
                                             uint32_t(g.width), uint32_t(g.height));
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
     long long pressedAt = NowUs();
-    zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+    zwlr_virtual_pointer_v1_button(pointer, NowMs(), button, WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
-    zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_button(pointer, NowMs(), button, WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);
     std::printf("tapped %lld\n", pressedAt);

@@ -12,6 +12,7 @@
 
 #include "host/panel_host.h"
 #include "host/wayland/input_method.h"
+#include "host/wayland/options_process.h"
 #include "host/wayland/panel_input.h"
 #include "host/wayland/panel_surface.h"
 #include "host/wayland/virtual_keyboard_sink.h"
@@ -52,6 +53,11 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
       std::make_unique<PanelInput>(connection_.get(), surface_->Surface(),
                                    [this](UINT message, int x, int y) { Stylus(message, x, y); });
   input_->SetScale([this] { return surface_->Scale(); });
+  // The dialog shows the panel again as it closes; one that never closed could not.
+  options_ = std::make_unique<OptionsProcess>([this] {
+    if (host_ != nullptr)
+      host_->Show();
+  });
   textInput_.reset(InputMethod::Open(connection_.get()));
   if (textInput_ != nullptr) {
     textInput_->SetActivation([this](bool active) { TextInputActive(active); });
@@ -60,6 +66,7 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
 
 WaylandHost::~WaylandHost() {
   Follow(nullptr);
+  options_.reset();
   events_.reset();
   input_.reset();
   surface_.reset();
@@ -83,6 +90,10 @@ void WaylandHost::Follow(PanelHost* host) {
   // keyboard window's paints (the keyboard window changes with the input method).
   QCoreApplication::instance()->installEventFilter(this);
   SyncPanel();
+}
+
+void WaylandHost::OpenOptions() {
+  options_->Open();
 }
 
 std::optional<platform::ScreenSize> WaylandHost::Screen() const {

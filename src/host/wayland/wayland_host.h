@@ -13,6 +13,7 @@
 #include "platform/system/host_services.h"
 
 class InputMethod;
+class OptionsProcess;
 class PanelHost;
 class PanelInput;
 class PanelSurface;
@@ -36,6 +37,9 @@ class WaylandHost final : public QObject {
   // The panel shows while a text input is active, and hides when it deactivates if it
   // was shown for it (on by default).
   void SetAutoShow(bool on) { autoShow_ = on; }
+  // Opens the input method's options as a window on the compositor (a process of its own;
+  // see options_process.h).
+  void OpenOptions();
   // Called once, after the panel's first frame went to the compositor.
   void OnFirstFrame(std::function<void()> firstFrame) { firstFrame_ = std::move(firstFrame); }
   // The output, as the screen the input method sizes itself for.
@@ -65,6 +69,7 @@ class WaylandHost final : public QObject {
   std::unique_ptr<PanelSurface> surface_;
   std::unique_ptr<PanelInput> input_;
   std::unique_ptr<InputMethod> textInput_;
+  std::unique_ptr<OptionsProcess> options_;
   bool autoShow_ = true;
   bool autoShown_ = false;  // shown for the active text input, not by hand
   PanelHost* host_ = nullptr;
