@@ -9,8 +9,8 @@
 #include "host/panel_host.h"
 #include "platform/system/host_services.h"
 
+class AutoShow;
 class EarlySink;
-class LoadedAutoShow;
 class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
@@ -105,7 +105,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<TrayWatch> trayWatch_;            // until a system tray appears
   std::unique_ptr<StatusNotifierItem> statusItem_;  // the tray icon on Wayland
-  std::unique_ptr<LoadedAutoShow> autoShow_;
+  std::unique_ptr<AutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;
 };
