@@ -16,6 +16,7 @@
 #include "platform/desktop/metrics.h"
 #include "platform/window/window.h"
 #include "platform/window/window_keys.h"
+#include "server_lock.h"
 
 namespace {
 
@@ -127,8 +128,19 @@ void BM_TapWithRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_TapWithRepaint);
 
+// One sink for the process, as the host has: its connection and keymap are set up once.
+XTestSink* TheXTestSink(std::string* error) {
+  static std::string openError;
+  static std::unique_ptr<XTestSink> sink =
+      std::getenv("DISPLAY") != nullptr ? XTestSink::Open(&openError) : nullptr;
+  *error = openError;
+  return sink.get();
+}
+
 // A tap through to XTest: the fake key press and release written and flushed to the X
-// server named by DISPLAY (Xvfb will do); skipped without one.
+// server named by DISPLAY (Xvfb will do); skipped without one. Argument 1: the server's Caps
+// Lock is on, as a hardware keyboard can leave it, so the sink turns it off around each key
+// and waits for the server to answer once the key is out.
 void BM_TapToXTest(benchmark::State& state) {
   Session& s = TheSession();
   if (!s.ready) {
@@ -136,20 +148,26 @@ void BM_TapToXTest(benchmark::State& state) {
     return;
   }
   std::string error;
-  std::unique_ptr<XTestSink> xtest =
-      std::getenv("DISPLAY") != nullptr ? XTestSink::Open(&error) : nullptr;
+  XTestSink* xtest = TheXTestSink(&error);
   if (xtest == nullptr) {
     state.SkipWithError(("no X display with XTest (DISPLAY): " + error).c_str());
     return;
   }
-  s.sink.target = xtest.get();
+  bool serverLock = state.range(0) == 1;
+  if (serverLock && !SetServerCapsLock(true)) {
+    state.SkipWithError("the server's Caps Lock could not be set");
+    return;
+  }
+  s.sink.target = xtest;
   for (auto _ : state) {
     Tap(s);
     ValidateRect(s.host.KeyboardWindow(), nullptr);
   }
   s.sink.target = nullptr;
+  if (serverLock)
+    SetServerCapsLock(false);
 }
-BENCHMARK(BM_TapToXTest);
+BENCHMARK(BM_TapToXTest)->Arg(0)->Arg(1);
 
 // 50 000 taps into the script mode's text pad: lines of 39 letters and an Enter (argument 1;
 // the text grows by a character a tap), or a letter and a backspace in turn (argument 0; the

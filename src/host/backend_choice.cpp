@@ -23,7 +23,8 @@ bool ChooseBackend(const std::string& asked, Backend* backend, std::string* erro
     *backend = Backend::kX11;
     return true;
   }
-  if (asked.empty() && !Set("WAYLAND_DISPLAY")) {
+  // A compositor that starts its input method hands it a socket (WAYLAND_SOCKET).
+  if (asked.empty() && !Set("WAYLAND_DISPLAY") && !Set("WAYLAND_SOCKET")) {
     *backend = Backend::kX11;
     return true;
   }

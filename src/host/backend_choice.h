@@ -1,6 +1,7 @@
 #pragma once
 // Which display system siphost serves: Wayland where WAYLAND_DISPLAY names a compositor
-// that offers the panel and typing protocols, else X11 on DISPLAY.
+// (or WAYLAND_SOCKET holds the socket of one that started siphost) that offers the panel and
+// typing protocols, else X11 on DISPLAY.
 #include <string>
 
 enum class Backend { kX11, kWayland };

@@ -201,10 +201,10 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
   return StartResult::kStarted;
 }
 
-void DesktopSession::Run() {
+int DesktopSession::Run() {
   if (options_.optionsOnly) {
     host_->OpenOptions();
-    return;
+    return 0;
   }
   DockPanel();
   sink_->Show();
@@ -234,7 +234,7 @@ void DesktopSession::Run() {
                      [] { QCoreApplication::quit(); });
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::exec();
+  return QApplication::exec();
 }
 
 void DesktopSession::Stop() {
@@ -418,7 +418,7 @@ int RunDesktop(const DesktopOptions& options, EarlySink* early) {
     case DesktopSession::StartResult::kStarted:
       break;
   }
-  session.Run();
+  const int status = session.Run();
   session.Stop();
-  return 0;
+  return status;
 }

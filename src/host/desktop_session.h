@@ -66,8 +66,8 @@ class DesktopSession final : public platform::HostServices {
   // sink and selects the current input method into the panel. *error for kFailed.
   StartResult Start(std::string* error);
   // Shows the panel (or, with optionsOnly, just the options) and runs the event loop until
-  // Quit, a quit request or a signal.
-  void Run();
+  // Quit, a quit request or a signal; the loop's exit status (1: the display was lost).
+  int Run();
   // Releases the input method, the panel, the sink and the socket; idempotent.
   void Stop();
 

@@ -128,7 +128,7 @@ void RegisterOnFirstStart() {
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   return (platform != nullptr && platform[0] != 0) || std::getenv("DISPLAY") != nullptr ||
-         std::getenv("WAYLAND_DISPLAY") != nullptr;
+         std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
 }
 
 }  // namespace

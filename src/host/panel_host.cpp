@@ -250,6 +250,20 @@ void PanelHost::SetScaleOverride(int hundredths) {
   }
 }
 
+void PanelHost::FitScreen() {
+  if (panel_ == nullptr || loaded_.method == nullptr)
+    return;
+  RECT current;
+  GetWindowRect(panel_, &current);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (current.bottom != screenHeight)
+    MoveWindow(panel_, current.left, screenHeight - Height(current), Width(current),
+               Height(current), TRUE);
+  ApplyScale();
+  PlacePanel();
+  SendSipInfo();
+}
+
 int PanelHost::ChooseScale() const {
   int chosen = scaleOverride_ >= 0 ? scaleOverride_ : ScaleFromSetting(StoredScale());
   if (chosen != kScaleAutomatic)

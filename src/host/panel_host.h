@@ -52,6 +52,9 @@ class PanelHost final : public IIMCallback {
   // reports it.
   using ScreenSource = std::function<DockScreen()>;
   void SetScreenSource(ScreenSource source) { screenSource_ = std::move(source); }
+  // The screen changed its size or turned: the scale is chosen again and the panel docks at
+  // the bottom of the new screen, and the input method hears of its new place.
+  void FitScreen();
   int Scale() const { return scale_; }
   HWND KeyboardWindow() const;
   IInputMethod* Method() const { return loaded_.method; }

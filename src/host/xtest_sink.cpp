@@ -35,10 +35,23 @@ std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
 }
 
 XTestSink::XTestSink(_XDisplay* display) : display_(display) {
+  // The server tells us when the user's keyboard changes Lock or the group, or anyone the
+  // keymap, so typing a character reads nothing from it.
+  int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (XkbQueryExtension(display_, &opcode, &xkbEventBase_, &errorBase, &major, &minor)) {
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                    XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
+                          XkbModifierLockMask | XkbGroupStateMask);
+  } else {
+    xkbEventBase_ = -1;
+  }
   LoadKeymap();
+  ReadServerState();
 }
 
 XTestSink::~XTestSink() {
+  TakeServerChanges();  // a keymap another client loaded meanwhile keeps its keys
   for (auto& [vk, keycode] : pressed_)
     Fake(keycode, false);
   for (auto& [keycode, keysym] : remapped_) {
@@ -55,6 +68,16 @@ void XTestSink::LoadKeymap() {
   KeySym* map = XGetKeyboardMapping(display_, KeyCode(minKeycode_), count, &symsPerKeycode_);
   keymap_.assign(map, map + size_t(count) * size_t(symsPerKeycode_));
   XFree(map);
+  // A keycode of ours that a new keymap gave keys of its own is no longer ours to restore
+  // (the server may report ours with fewer levels than we gave it).
+  for (auto it = remapped_.begin(); it != remapped_.end();) {
+    size_t base = size_t((int(it->first) - minKeycode_) * symsPerKeycode_);
+    bool ours =
+        int(it->first) >= minKeycode_ && int(it->first) <= maxKeycode_ &&
+        std::all_of(keymap_.begin() + long(base), keymap_.begin() + long(base) + symsPerKeycode_,
+                    [&](unsigned long sym) { return sym == it->second || sym == NoSymbol; });
+    it = ours ? std::next(it) : remapped_.erase(it);
+  }
   spares_.clear();
   for (int k = 0; k < count; ++k) {
     bool empty = true;
@@ -66,6 +89,67 @@ void XTestSink::LoadKeymap() {
     if (empty || remapped_.count(keycode) != 0)
       spares_.push_back(keycode);
   }
+  shiftKeycode_ = Find(XK_Shift_L, 0).keycode;
+  if (shiftKeycode_ == 0)
+    shiftKeycode_ = Find(XK_Shift_R, 0).keycode;
+}
+
+void XTestSink::TakeServerChanges() {
+  // Only what has already arrived: the server sends a change as it happens, long before
+  // the stylus can tap the next key.
+  while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    TakeEvent(event);
+  }
+  if (keymapStale_) {
+    keymapStale_ = false;
+    LoadKeymap();
+  }
+}
+
+void XTestSink::TakeEvent(const XEvent& event) {
+  if (event.type == MappingNotify) {
+    XMappingEvent mapping = event.xmapping;
+    if (mapping.request == MappingKeyboard &&
+        ForeignMappingChange(unsigned(mapping.first_keycode), unsigned(mapping.count)))
+      keymapStale_ = true;
+    XRefreshKeyboardMapping(&mapping);
+    return;
+  }
+  if (xkbEventBase_ < 0 || event.type != xkbEventBase_)
+    return;
+  const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+  switch (xkb.any.xkb_type) {
+    case XkbStateNotify:
+      lockOn_ = (xkb.state.locked_mods & LockMask) != 0;
+      group_ = xkb.state.group;
+      break;
+    case XkbMapNotify:
+      if ((xkb.map.changed & XkbKeySymsMask) != 0 &&
+          ForeignMappingChange(xkb.map.first_key_sym, xkb.map.num_key_syms))
+        keymapStale_ = true;
+      break;
+    case XkbNewKeyboardNotify:
+      keymapStale_ = true;
+      break;
+  }
+}
+
+bool XTestSink::ForeignMappingChange(unsigned first, unsigned count) const {
+  for (unsigned k = first; k < first + count; ++k) {
+    if (remapped_.count(k) == 0)
+      return true;
+  }
+  return false;
+}
+
+void XTestSink::SettleOwnLockChanges() {
+  if (!ownLockChanged_)
+    return;
+  ownLockChanged_ = false;
+  XSync(display_, False);
+  TakeServerChanges();
 }
 
 XTestSink::Placement XTestSink::Find(unsigned long keysym, int group) const {
@@ -148,11 +232,15 @@ void XTestSink::Tap(const Placement& p) {
   bool lock = lockOn_;
   if (lock)
     SetServerLock(false);
-  unsigned shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
-  TapAtShiftLevel(p.keycode, p.shifted, shiftKey, pressed_,
-                  [this](unsigned keycode, bool down) { Fake(keycode, down); });
-  if (lock)
+  TapAtShiftLevel(p.keycode, p.shifted, shiftKeycode_, pressed_,
+                  [this](unsigned keycode, bool down) {
+                    if (keycode != 0)
+                      Fake(keycode, down);
+                  });
+  if (lock) {
     SetServerLock(true);
+    ownLockChanged_ = true;
+  }
 }
 
 void XTestSink::TypeCharacter(char32_t ch) {
@@ -188,6 +276,7 @@ void XTestSink::VirtualKey(BYTE vk, bool down) {
   unsigned long keysym = KeysymForVirtualKey(vk);
   if (keysym == 0)
     return;
+  TakeServerChanges();
   // Keys (shortcuts among them) go by their keycode in the first group, as a hardware
   // keyboard's do.
   Placement p = Place(keysym, 0);
@@ -217,7 +306,7 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
     VirtualKey(BYTE(vk), false);
     return;
   }
-  ReadServerState();
+  TakeServerChanges();
   // The key's mapping is settled before the modifiers go down: a client reading a new
   // mapping while a modifier is held may miss the key.
   unsigned long keysym = KeysymForCharacter(ch);
@@ -228,6 +317,7 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
   PressPendingModifiers();
   TypeCharacter(ch);
   XFlush(display_);
+  SettleOwnLockChanges();
 }
 
 void XTestSink::Text(const std::u16string& text) {
@@ -250,7 +340,7 @@ void XTestSink::Text(const std::u16string& text) {
   }
   // Every keycode the text needs is mapped before its first key, so clients see one burst
   // of mapping changes and then only keys.
-  ReadServerState();
+  TakeServerChanges();
   for (char32_t ch : characters) {
     unsigned long keysym = KeysymForCharacter(ch);
     if (keysym != 0)
@@ -260,13 +350,15 @@ void XTestSink::Text(const std::u16string& text) {
   for (char32_t ch : characters)
     TypeCharacter(ch);
   XFlush(display_);
+  SettleOwnLockChanges();
 }
 
 bool XTestSink::SecureAttention() {
+  TakeServerChanges();
   const unsigned long chord[] = {XK_Control_L, XK_Alt_L, XK_Delete};
   unsigned keycodes[3];
   for (int i = 0; i < 3; ++i) {
-    keycodes[i] = XKeysymToKeycode(display_, chord[i]);
+    keycodes[i] = Find(chord[i], 0).keycode;
     if (keycodes[i] == 0)
       return false;
   }

@@ -27,6 +27,15 @@ class XTestSink final : public DeliverySink {
     bool shifted = false;
   };
   void LoadKeymap();
+  // Takes in the keyboard's state and keymap changes the server has sent, without waiting
+  // for more: typing never asks the server for them.
+  void TakeServerChanges();
+  void TakeEvent(const union _XEvent& event);
+  // True when a keymap change from keys first..first+count-1 is none of our own remapping.
+  bool ForeignMappingChange(unsigned first, unsigned count) const;
+  // Waits for the server to answer our own Lock changes, so the state they leave is known
+  // before the next key; called once the key is on its way.
+  void SettleOwnLockChanges();
   // A key giving `keysym` in keyboard group `group` (0 the first).
   Placement Find(unsigned long keysym, int group) const;
   Placement Place(unsigned long keysym, int group);  // through the keymap, else a spare keycode
@@ -36,7 +45,8 @@ class XTestSink final : public DeliverySink {
   void SettleMapping();
   // Presses the modifiers the input method latched, just before a key they apply to.
   void PressPendingModifiers();
-  // The display's locked Lock and keyboard group, as the user's own keyboard left them.
+  // The display's locked Lock and keyboard group, as the user's own keyboard left them
+  // (asked once; the server's notifications keep them after that).
   void ReadServerState();
   void SetServerLock(bool on);
 
@@ -57,5 +67,9 @@ class XTestSink final : public DeliverySink {
   bool lockOn_ = false;
   int group_ = 0;
   bool mappingChanged_ = false;
+  bool keymapStale_ = false;     // another client changed the keymap since it was read
+  bool ownLockChanged_ = false;  // we turned Lock off and on again around a key
+  int xkbEventBase_ = 0;
+  unsigned shiftKeycode_ = 0;
   static constexpr unsigned kMappingSettleUs = 3000;
 };

@@ -2,13 +2,21 @@
 # siphost as a Wayland input panel under a real compositor: sway headless (pixman renderer,
 # no input devices) in a private runtime folder, run as an unprivileged user (sway refuses
 # root). A Wayland client holds the keyboard focus and prints the keys it receives; taps
-# reach the panel through a virtual pointer at the points `siphost --locate` gives.
+# reach the panel through a virtual pointer at the points `siphost --locate` gives. Run as
+# root (as CI does) it creates that user and runs sway and the programs as it; run as an
+# ordinary user it runs them as that user.
 #   wayland_session_test.sh BIN_DIR
 # Exit 0: passed; 77: skipped (the reason on standard output); else failed.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; dump; exit 1; }
+dump() {
+  [ -n "${work:-}" ] || return 0
+  for f in "$work"/*.log "$work"/*.out; do
+    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
+  done
+}
 command -v sway >/dev/null || skip "sway is not installed (scripts/setup installs it)"
 
 user=$(id -un)
@@ -21,6 +29,13 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
   command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
   as_user=(runuser -u "$user" --)
+  "${as_user[@]}" test -x "$bin/siphost" ||
+    fail "$user cannot run $bin/siphost: the build must be readable by that user"
+fi
+if [ ${#as_user[@]} -gt 0 ]; then
+  echo "run as root: sway and the programs run as the unprivileged user $user"
+else
+  echo "sway and the programs run as $user, who runs the test"
 fi
 
 work=$(mktemp -d /tmp/tavorn-wayland-XXXXXX)
@@ -30,8 +45,8 @@ chmod 700 "$work/runtime"
 chown "$user" "$work/runtime" "$work/home"
 pids=()
 # Each started program ends with the test, by its process id: under runuser, the program
-# runuser started (runuser passes no signal on, and ends once its program has), then
-# runuser itself if it is still there.
+# runuser started (runuser ends once its program has), then runuser itself if it is still
+# there.
 stop_all() {
   local p
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -55,11 +70,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-dump() {
-  for f in "$work"/*.log "$work"/*.out; do
-    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
-  done
-}
 
 cat >"$work/sway.config" <<'CONFIG'
 xwayland disable
@@ -67,10 +77,15 @@ default_border none
 output HEADLESS-1 resolution 800x600
 CONFIG
 
+# A sanitizer build keeps the options its test run gives it (the leak suppressions).
+sanitizer_options=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && sanitizer_options+=("$name=${!name}")
+done
 # Runs a command as the user in the session's environment.
 run() {
-  "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
-    XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
+  "${as_user[@]}" env -i "${sanitizer_options[@]}" PATH=/usr/local/bin:/usr/bin:/bin \
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" WAYLAND_DISPLAY=wayland-tavorn \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@"
 }
@@ -83,7 +98,15 @@ wait_for() {
 }
 
 run sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
-pids+=($!)
+sway_pid=$!
+pids+=($sway_pid)
+# The program a started process id stands for (under the subshell that runs `run` and
+# under runuser): the last of its line of child processes.
+program() {
+  local p=$1 child
+  while child=$(pgrep -P "$p" | head -n 1) && [ -n "$child" ]; do p=$child; done
+  echo "$p"
+}
 # sway names its socket wayland-N; a link under the fixed name keeps the rest simple.
 found_socket() {
   local s
@@ -114,6 +137,18 @@ start_host() {
   wait_for 150 run "$bin/siphost" --locate 0x41 >/dev/null 2>&1 || fail "siphost did not start"
 }
 host_gone() { ! kill -0 "$host_pid" 2>/dev/null; }
+# Ends the host by `siphost --quit` or by SIGTERM; it must end at once and cleanly.
+stop_host() {
+  if [ "$1" = quit ]; then
+    run "$bin/siphost" --quit >/dev/null || fail "siphost --quit failed"
+  else
+    kill -TERM "$(program "$host_pid")" || fail "cannot signal siphost"
+  fi
+  wait_for 50 host_gone || fail "siphost did not end after $1"
+  wait "$host_pid"
+  local status=$?
+  [ $status -eq 0 ] || fail "siphost ended with status $status after $1"
+}
 start_host
 
 client_out="$work/client.out"
@@ -282,6 +317,108 @@ tap 0x4A
 expect_keys 1 'KEY j - "j"'
 echo "ok: at output scale 1 again as before"
 
+# The output changes its mode, then turns a quarter, while the panel is shown: the panel
+# spans the new width at the scale it chooses for it (its zone grows or shrinks with the
+# width), docks on the new bottom edge and taps still reach their keys at both ends of a
+# row; back at 800x600 all is as before. The German map first (French since the dead keys).
+tap 0x103
+zone_near() {  # zone_near SCREEN-HEIGHT EXPECTED-ZONE: within two pixels
+  local zone=$(($1 - $(client_height)))
+  [ $((zone - $2)) -le 2 ] && [ $(($2 - zone)) -le 2 ]
+}
+check_output() {  # check_output WIDTH HEIGHT (as the screen is seen) SWAYMSG-OUTPUT-ARGS...
+  local width=$1 height=$2
+  shift 2
+  run env SWAYSOCK="$sway_socket" swaymsg output HEADLESS-1 "$@" >/dev/null ||
+    fail "swaymsg cannot set the output's $*"
+  local zone=$((panel_height * width / 800))
+  wait_for 50 zone_near "$height" "$zone" ||
+    fail "at $* the client's window is $(client_height) high, not about $((height - zone))"
+  reset_keys
+  tap 0x51
+  tap 0x50
+  expect_keys 2 'KEY q - "q"
+KEY p - "p"'
+  echo "ok: output $* (${width}x${height}): the panel about ${zone}px high, q and p typed"
+}
+check_output 1024 768 resolution 1024x768
+check_output 640 480 resolution 640x480
+check_output 480 640 transform 90
+run env SWAYSOCK="$sway_socket" swaymsg output HEADLESS-1 transform normal resolution 800x600 \
+  >/dev/null || fail "swaymsg cannot set the output back"
+wait_for 50 height_is "$shown_height" || fail "back at 800x600 the panel is not as before"
+
+# The panel hidden and shown quickly many times (a hundred toggles, then twenty at once):
+# it ends shown, still types, and holds no more descriptors nor buffers than before.
+host_fds() { ls "/proc/$(program "$host_pid")/fd" | wc -l; }
+host_buffers() { grep -c 'memfd:tavorn-panel' "/proc/$(program "$host_pid")/maps"; }
+fds_before=$(host_fds)
+for ((n = 0; n < 100; n++)); do
+  run "$bin/siphost" --toggle >/dev/null || fail "toggle $n failed"
+done
+togglers=()
+for ((n = 0; n < 20; n++)); do
+  run "$bin/siphost" --toggle >/dev/null &
+  togglers+=($!)
+done
+for p in "${togglers[@]}"; do wait "$p" || fail "one of twenty toggles at once failed"; done
+wait_for 50 height_is "$shown_height" || fail "after 120 toggles the panel is not shown"
+fds_are_back() { [ "$(host_fds)" -le "$fds_before" ]; }
+wait_for 50 fds_are_back ||
+  fail "siphost holds $(host_fds) descriptors after the toggles, $fds_before before"
+[ "$(host_buffers)" -le 2 ] || fail "siphost holds $(host_buffers) panel buffers after the toggles"
+reset_keys
+tap 0x4B
+expect_keys 1 'KEY k - "k"'
+echo "ok: 120 toggles: shown at the end, $(host_fds) descriptors, $(host_buffers) buffers"
+
+# siphost ended (by siphost --quit, then by SIGTERM) and started again under the running
+# client: the new virtual keyboard's keymap reaches the client and taps type as before.
+restart_host() {
+  stop_host "$1"
+  start_host
+  wait_for 50 height_is "$shown_height" || fail "the restarted panel is not shown"
+}
+for how in quit TERM; do
+  restart_host $how
+  reset_keys
+  tap 0x48
+  tap 0x49
+  expect_keys 2 'KEY h - "h"
+KEY i - "i"'
+  echo "ok: siphost restarted after $how types into the running client"
+done
+
+# A hardware keyboard on the seat too (here a virtual one with the US keymap): its keys
+# arrive as its keymap says and the panel's right after as the panel's (é), also once
+# siphost restarted while the hardware keyboard stayed.
+mkfifo "$work/hardware"
+run "$bin/wl_tap" --keyboard <"$work/hardware" >"$work/hardware.out" 2>"$work/hardware.log" &
+pids+=($!)
+exec 5>"$work/hardware"
+wait_for 50 grep -qs READY "$work/hardware.out" || fail "no hardware keyboard"
+hardware_keys=0
+hardware_key() {  # hardware_key EVDEV-CODE
+  echo "key $1" >&5
+  hardware_keys=$((hardware_keys + 1))
+  keyed() { [ "$(grep -cs keyed "$work/hardware.out")" -ge "$hardware_keys" ]; }
+  wait_for 50 keyed || fail "hardware key $1 not done"
+}
+reset_keys
+hardware_key 16
+tap 0xBB
+tap 0x45
+restart_host quit
+tap 0xBB
+tap 0x45
+hardware_key 17
+expect_keys 4 'KEY q - "q"
+KEY eacute - "é"
+KEY eacute - "é"
+KEY w - "w"'
+exec 5>&-
+echo "ok: a hardware keyboard's keys and the panel's é in turn, also after a restart"
+
 # A text input (text-input-v3): enabling it shows the hidden panel, plain text arrives as
 # committed strings, chords still as keys, and disabling it hides the panel again.
 kill "$client_pid"
@@ -311,7 +448,6 @@ COMMIT "i"' ] || fail "committed: $(commits)"
 for k in 0x101 0x123 0x131; do tap $k; done
 wait_for 50 commits_at_least 3
 [ "$(commits | tail -n 1)" = 'COMMIT "Grüße, Tavorn!"' ] || fail "committed: $(commits)"
-tap 0x103  # back to the German map
 tap 0x11
 tap 0x41
 expect_keys 2 'KEY Control_L - ""
@@ -319,5 +455,28 @@ KEY a Control "\x01"'
 echo disable >&4
 wait_for 50 height_is "$full_height" || fail "disabling the text input did not hide the panel"
 echo "ok: text input shows the panel, text and a custom text arrive committed, disabling hides it"
+
+# siphost restarted under an enabled text input: the new input method is not told of an
+# activation (the input stays enabled while the input method changes), yet it sees the
+# input active: plain text still arrives committed.
+echo enable >&4
+wait_for 50 height_is "$shown_height" || fail "enabling the text input again did not show the panel"
+restart_host quit
+tap 0x48
+tap 0x49
+wait_for 50 commits_at_least 6
+[ "$(commits | tail -n 2)" = 'COMMIT "h"
+COMMIT "i"' ] || fail "after the restart committed: $(commits | tail -n 2)"
+echo "ok: a restarted siphost commits into the text input enabled before it"
+
+# The compositor goes away under a running siphost: it ends with a message and status 1.
+kill "$(program "$sway_pid")"
+wait_for 50 host_gone || fail "siphost still runs without its compositor"
+wait "$host_pid"
+status=$?
+[ $status -eq 1 ] || fail "without its compositor siphost ended with status $status"
+grep -q "the connection to the Wayland compositor was lost" "$work/siphost.log" ||
+  fail "siphost said nothing of the lost compositor"
+echo "ok: the compositor gone, siphost ended with status 1 and said why"
 
 echo "PASS"

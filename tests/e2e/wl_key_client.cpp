@@ -2,9 +2,15 @@
 // read through xkbcommon with the keymap the compositor sent:
 //   KEY <keysym name> <modifiers, '+'-joined, or -> "<UTF-8 text, \xNN for controls>"
 // (with --times followed by the monotonic time of its arrival in microseconds)
-// and "SIZE <width> <height>" for each configure, "READY" once it has the focus. With
+// and "SIZE <width> <height>" for each configure, "READY" each time it gains the keyboard
+// focus, "NO KEYBOARD" when the seat's last keyboard went. With
 // --text-input it also has a text input (text-input-v3) that lines "enable" and "disable"
-// on standard input switch, and prints "COMMIT "<text>"" for each committed string.
+// on standard input switch, and prints "COMMIT "<text>"" for each committed string. With
+// --text-input-v1 the text input is a zwp_text_input_v1 instead ("enable" activates it on the
+// window and asks for the input panel, "disable" deactivates it), which also prints
+//   KEYSYM <keysym name> <pressed|released> <modifiers from its map, '+'-joined, or ->
+// for each keysym, "PANEL <state>" as the input panel's state changes, and "STALE <serial>"
+// for a commit or keysym that names another state than the latest one committed.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,7 +23,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "text-input-unstable-v1-client-protocol.h"
 #include "text-input-unstable-v3-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -30,6 +38,10 @@ struct Client {
   xdg_wm_base* wmBase = nullptr;
   zwp_text_input_manager_v3* textInputs = nullptr;
   zwp_text_input_v3* textInput = nullptr;
+  zwp_text_input_manager_v1* textInputsV1 = nullptr;
+  zwp_text_input_v1* textInputV1 = nullptr;
+  std::vector<std::string> modifierNames;  // of the keysym's modifier bits, from the map
+  uint32_t stateSerial = 0;                // of the text input's latest committed state
   std::string pendingCommit;
   wl_surface* surface = nullptr;
   xdg_surface* xdgSurface = nullptr;
@@ -38,8 +50,8 @@ struct Client {
   xkb_keymap* keymap = nullptr;
   xkb_state* state = nullptr;
   int width = 300, height = 200;
-  bool ready = false;
-  bool times = false;  // each KEY line ends with the monotonic time in microseconds
+  bool textWanted = false;  // the text input enabled by the last command
+  bool times = false;       // each KEY line ends with the monotonic time in microseconds
 };
 
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -123,11 +135,8 @@ void OnKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t si
   c->state = xkb_state_new(keymap);
 }
 
-void OnEnter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
-  auto* c = static_cast<Client*>(data);
-  if (!c->ready)
-    Print("READY\n");
-  c->ready = true;
+void OnEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
+  Print("READY\n");
 }
 void OnLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
 
@@ -166,11 +175,18 @@ void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {OnCapabilities, OnSeatName};
 wl_keyboard* keyboard = nullptr;
 
-// The keyboard may come only with the first keyboard device (the input panel's).
+// The keyboard may come only with the first keyboard device (the input panel's), and goes
+// with the last one: as toolkits do, the client lets its keyboard go then and asks for a new
+// one when a keyboard device comes again (a restarted input panel's).
 void OnCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
-  if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && keyboard == nullptr) {
+  bool has = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  if (has && keyboard == nullptr) {
     keyboard = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(keyboard, &kKeyboardListener, data);
+  } else if (!has && keyboard != nullptr) {
+    wl_keyboard_release(keyboard);
+    keyboard = nullptr;
+    Print("NO KEYBOARD\n");
   }
 }
 
@@ -214,13 +230,28 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
   else if (std::strcmp(interface, zwp_text_input_manager_v3_interface.name) == 0)
     c->textInputs = static_cast<zwp_text_input_manager_v3*>(
         wl_registry_bind(registry, name, &zwp_text_input_manager_v3_interface, 1));
+  else if (std::strcmp(interface, zwp_text_input_manager_v1_interface.name) == 0)
+    c->textInputsV1 = static_cast<zwp_text_input_manager_v1*>(
+        wl_registry_bind(registry, name, &zwp_text_input_manager_v1_interface, 1));
   else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0)
     c->wmBase =
         static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 
-void OnTextEnter(void*, zwp_text_input_v3*, wl_surface*) {}
+void EnableTextInput(Client* c) {
+  zwp_text_input_v3_enable(c->textInput);
+  zwp_text_input_v3_set_content_type(c->textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
+                                     ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+  zwp_text_input_v3_commit(c->textInput);
+}
+// The compositor may take the text input's focus away and give it back (when the input
+// method changes); as toolkits do, an input the client wants enabled is enabled again.
+void OnTextEnter(void* data, zwp_text_input_v3*, wl_surface*) {
+  auto* c = static_cast<Client*>(data);
+  if (c->textWanted)
+    EnableTextInput(c);
+}
 void OnTextLeave(void*, zwp_text_input_v3*, wl_surface*) {}
 void OnPreedit(void*, zwp_text_input_v3*, const char*, int32_t, int32_t) {}
 void OnCommitString(void* data, zwp_text_input_v3*, const char* text) {
@@ -236,19 +267,92 @@ void OnTextDone(void* data, zwp_text_input_v3*, uint32_t) {
 const zwp_text_input_v3_listener kTextInputListener = {
     OnTextEnter, OnTextLeave, OnPreedit, OnCommitString, OnDeleteSurrounding, OnTextDone};
 
-void TextInputCommand(Client* c, const std::string& command) {
-  if (c->textInput == nullptr)
-    return;
+void OnV1Enter(void*, zwp_text_input_v1*, wl_surface*) {}
+void OnV1Leave(void*, zwp_text_input_v1*) {}
+void OnV1ModifiersMap(void* data, zwp_text_input_v1*, wl_array* map) {
+  auto* c = static_cast<Client*>(data);
+  c->modifierNames.clear();
+  const char* p = static_cast<const char*>(map->data);
+  const char* end = p + map->size;
+  while (p < end) {
+    size_t length = strnlen(p, size_t(end - p));
+    c->modifierNames.emplace_back(p, length);
+    p += length + 1;
+  }
+}
+void OnV1PanelState(void*, zwp_text_input_v1*, uint32_t state) {
+  Print("PANEL %u\n", state);
+}
+void OnV1Preedit(void*, zwp_text_input_v1*, uint32_t, const char*, const char*) {}
+void OnV1PreeditStyling(void*, zwp_text_input_v1*, uint32_t, uint32_t, uint32_t) {}
+void OnV1PreeditCursor(void*, zwp_text_input_v1*, int32_t) {}
+void CheckSerial(Client* c, uint32_t serial) {
+  if (serial != c->stateSerial)
+    Print("STALE %u\n", serial);
+}
+void OnV1CommitString(void* data, zwp_text_input_v1*, uint32_t serial, const char* text) {
+  CheckSerial(static_cast<Client*>(data), serial);
+  Print("COMMIT \"%s\"\n", Escaped(text != nullptr ? text : "").c_str());
+}
+void OnV1CursorPosition(void*, zwp_text_input_v1*, int32_t, int32_t) {}
+void OnV1DeleteSurrounding(void*, zwp_text_input_v1*, int32_t, uint32_t) {}
+void OnV1Keysym(void* data, zwp_text_input_v1*, uint32_t serial, uint32_t, uint32_t sym,
+                uint32_t state, uint32_t modifiers) {
+  auto* c = static_cast<Client*>(data);
+  CheckSerial(c, serial);
+  std::string mods;
+  for (size_t i = 0; i < c->modifierNames.size() && i < 32; ++i) {
+    if ((modifiers & (1u << i)) != 0)
+      mods += (mods.empty() ? "" : "+") + c->modifierNames[i];
+  }
+  char name[64];
+  xkb_keysym_get_name(sym, name, sizeof name);
+  Print("KEYSYM %s %s %s\n", name, state == WL_KEYBOARD_KEY_STATE_PRESSED ? "pressed" : "released",
+        mods.empty() ? "-" : mods.c_str());
+}
+void OnV1Language(void*, zwp_text_input_v1*, uint32_t, const char*) {}
+void OnV1TextDirection(void*, zwp_text_input_v1*, uint32_t, uint32_t) {}
+const zwp_text_input_v1_listener kTextInputV1Listener = {OnV1Enter,          OnV1Leave,
+                                                         OnV1ModifiersMap,   OnV1PanelState,
+                                                         OnV1Preedit,        OnV1PreeditStyling,
+                                                         OnV1PreeditCursor,  OnV1CommitString,
+                                                         OnV1CursorPosition, OnV1DeleteSurrounding,
+                                                         OnV1Keysym,         OnV1Language,
+                                                         OnV1TextDirection};
+
+void TextInputV1Command(Client* c, const std::string& command) {
   if (command == "enable") {
-    zwp_text_input_v3_enable(c->textInput);
-    zwp_text_input_v3_set_content_type(c->textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
-                                       ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+    // As an editor does: the field's kind and its state, under a new serial.
+    zwp_text_input_v1_activate(c->textInputV1, c->seat, c->surface);
+    zwp_text_input_v1_show_input_panel(c->textInputV1);
+    zwp_text_input_v1_set_content_type(c->textInputV1, ZWP_TEXT_INPUT_V1_CONTENT_HINT_NONE,
+                                       ZWP_TEXT_INPUT_V1_CONTENT_PURPOSE_NORMAL);
+    zwp_text_input_v1_commit_state(c->textInputV1, ++c->stateSerial);
   } else if (command == "disable") {
-    zwp_text_input_v3_disable(c->textInput);
+    zwp_text_input_v1_deactivate(c->textInputV1, c->seat);
   } else {
     return;
   }
-  zwp_text_input_v3_commit(c->textInput);
+  Print("%sD\n", command == "enable" ? "ENABLE" : "DISABLE");
+}
+
+void TextInputCommand(Client* c, const std::string& command) {
+  if (c->textInputV1 != nullptr) {
+    TextInputV1Command(c, command);
+    return;
+  }
+  if (c->textInput == nullptr)
+    return;
+  if (command == "enable") {
+    c->textWanted = true;
+    EnableTextInput(c);
+  } else if (command == "disable") {
+    c->textWanted = false;
+    zwp_text_input_v3_disable(c->textInput);
+    zwp_text_input_v3_commit(c->textInput);
+  } else {
+    return;
+  }
   Print("%sD\n", command == "enable" ? "ENABLE" : "DISABLE");
 }
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
@@ -258,12 +362,15 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 int main(int argc, char** argv) {
   int seconds = 30;
   bool textInput = false;
+  bool textInputV1 = false;
   bool times = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
       seconds = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--text-input") == 0)
       textInput = true;
+    else if (std::strcmp(argv[i], "--text-input-v1") == 0)
+      textInputV1 = true;
     else if (std::strcmp(argv[i], "--times") == 0)
       times = true;
   }
@@ -291,6 +398,14 @@ int main(int argc, char** argv) {
     c.textInput = zwp_text_input_manager_v3_get_text_input(c.textInputs, c.seat);
     zwp_text_input_v3_add_listener(c.textInput, &kTextInputListener, &c);
   }
+  if (textInputV1) {
+    if (c.textInputsV1 == nullptr) {
+      std::fprintf(stderr, "wl_key_client: the compositor offers no text-input-v1\n");
+      return 1;
+    }
+    c.textInputV1 = zwp_text_input_manager_v1_create_text_input(c.textInputsV1);
+    zwp_text_input_v1_add_listener(c.textInputV1, &kTextInputV1Listener, &c);
+  }
   c.surface = wl_compositor_create_surface(c.compositor);
   c.xdgSurface = xdg_wm_base_get_xdg_surface(c.wmBase, c.surface);
   xdg_surface_add_listener(c.xdgSurface, &kSurfaceListener, &c);
@@ -300,7 +415,7 @@ int main(int argc, char** argv) {
   wl_surface_commit(c.surface);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   std::string input;
-  bool stdinOpen = textInput;
+  bool stdinOpen = textInput || textInputV1;
   while (std::chrono::steady_clock::now() < end) {
     wl_display_flush(display);
     pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {0, POLLIN, 0}};

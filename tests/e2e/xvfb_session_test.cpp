@@ -1,5 +1,6 @@
 // siphost typing into a real X11 client under Xvfb: the keyboard is clicked with xdotool,
 // the client prints the key presses it received.
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,6 +81,46 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// Starts Xvfb with -displayfd and sets `display` to the number it took; -1 when it did
+// not come up within 20 s.
+pid_t StartXvfb(const std::vector<std::string>& options, std::string& display) {
+  int ready[2];
+  if (pipe(ready) != 0)
+    return -1;
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string log = std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid());
+    FILE* out = std::freopen(log.c_str(), "w", stdout);
+    FILE* err = std::freopen((log + ".err").c_str(), "w", stderr);
+    (void)out;
+    (void)err;
+    dup2(ready[1], 3);
+    if (ready[0] != 3)
+      close(ready[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  pollfd readable{ready[0], POLLIN, 0};
+  char c = 0;
+  while (pid > 0 && poll(&readable, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(ready[0]);
+  if (pid <= 0 || c != '\n' || number.empty()) {
+    Stop(pid);
+    return -1;
+  }
+  display = ":" + number;
+  return pid;
+}
+
 // One Xvfb server and one focused key client per test.
 class XvfbSession : public SessionTest {
  protected:
@@ -87,24 +128,9 @@ class XvfbSession : public SessionTest {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox"))
       GTEST_SKIP() << "Xvfb, xdotool or openbox missing (scripts/setup installs them)";
     SessionTest::SetUp();
-    // A display of its own: numbers already taken (their lock file exists) are skipped, and a
-    // server that loses a race for its number ends at once, so the next number is tried.
-    for (int n = 70 + getpid() % 200; n < 70 + getpid() % 200 + 50 && xvfb_ <= 0; ++n) {
-      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
-        continue;
-      display_ = ":" + std::to_string(n);
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      pid_t server =
-          Spawn({"Xvfb", display_, "-screen", "0", screen_, "-dpi", dpi_, "-nolisten", "tcp"},
-                std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(n));
-      bool up = WaitFor(
-          [&] {
-            return access(socket.c_str(), F_OK) == 0 || waitpid(server, nullptr, WNOHANG) == server;
-          },
-          20000);
-      if (up && kill(server, 0) == 0)
-        xvfb_ = server;
-    }
+    // A display of its own: the server takes the first free number itself and names it once
+    // it accepts clients, so two tests starting at once never share one server.
+    xvfb_ = StartXvfb({"-screen", "0", screen_, "-dpi", dpi_, "-nolisten", "tcp"}, display_);
     ASSERT_GT(xvfb_, 0) << "no X display could be started";
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");  // siphost runs on the X server, not offscreen
@@ -177,6 +203,16 @@ class XvfbSession : public SessionTest {
   void Clicks(std::initializer_list<int> keyIds) {
     for (int k : keyIds)
       Click(k);
+  }
+  // Clicks at a person's pace, for keys whose characters the display's keymap lacks: each
+  // such character changes the keymap, and on a loaded machine a click sent right after a
+  // change can lose its release, so that the panel takes the next click's move for a stroke.
+  template <typename Keys>
+  void PacedClicks(const Keys& keyIds) {
+    for (int k : keyIds) {
+      Click(k);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
   }
   // The stylus held on a key for `ms`.
   void Hold(int keyId, int ms) {
@@ -370,7 +406,8 @@ TEST_F(XvfbSession, EightBitModeTypesCodePage1252Characters) {
   SetSetting(u"LangCustomAlt", 1);
   StartHost();
   Hold(0x103, 3400);  // the language key held three seconds: 8-bit mode
-  Clicks({0x100, 0x35, 0x100, 0x58, 0x100, 0x4F});  // AltGr+5 is the Euro sign
+  PacedClicks(std::initializer_list<int>{0x100, 0x35, 0x100, 0x58, 0x100,
+                                         0x4F});  // AltGr+5 is the Euro sign
   EXPECT_EQ(WaitTyped("\u20AC\u2122\u0153"), "\u20AC\u2122\u0153");
   RunProgram("siphost", {"--register", BinaryPath("libtavorn.so")});
   std::filesystem::remove_all(dir);
@@ -380,9 +417,9 @@ TEST_F(XvfbSession, DeadKeysOfTheGermanAndFrenchMapsTypeTheirCharacters) {
   SetSettingText(u"LangPrimary", u"German");
   SetSettingText(u"LangSecondary", u"French");
   StartHost();
-  Clicks({0xBB, 0x45, 0xBD});  // German: the dead acute, e; sharp s
+  PacedClicks(std::initializer_list<int>{0xBB, 0x45, 0xBD});  // German: the dead acute, e; sharp s
   EXPECT_EQ(WaitTyped("\u00E9\u00DF"), "\u00E9\u00DF");
-  Clicks({0x103, 0xDB, 0x45});  // French: the dead circumflex, e
+  PacedClicks(std::initializer_list<int>{0x103, 0xDB, 0x45});  // French: the dead circumflex, e
   EXPECT_EQ(WaitTyped("\u00E9\u00DF\u00EA"), "\u00E9\u00DF\u00EA");
 }
 
@@ -391,7 +428,7 @@ TEST_F(XvfbSession, DeadKeysOfTheGermanAndFrenchMapsTypeTheirCharacters) {
 TEST_F(XvfbSession, TheDeadTildeOfTheSpanishMapTypesNTilde) {
   SetSettingText(u"LangPrimary", u"Spanish");
   StartHost();
-  Clicks({0x100, 0xBA, 0x4E});
+  PacedClicks(std::initializer_list<int>{0x100, 0xBA, 0x4E});
   EXPECT_EQ(WaitTyped("\u00F1"), "\u00F1");
 }
 
@@ -621,6 +658,53 @@ TEST_F(XvfbSession, CharactersArriveAsSentWhileTheUsersSecondLayoutIsOn) {
   EXPECT_EQ(LockedKeyboardGroup(), 1);
 }
 
+// The user's own keyboard loads a second layout, switches to it and turns Caps Lock on and
+// off while the panel is up: each tap types what the panel sends in whatever layout and Lock
+// the display has at that moment.
+TEST_F(XvfbSession, LayoutAndLockChangedByTheUsersKeyboardWhileTheHostRunsTypeAsSent) {
+  if (!OnPath("setxkbmap"))
+    GTEST_SKIP() << "setxkbmap missing (scripts/setup installs x11-xkb-utils)";
+  StartHost();
+  PacedClicks(std::initializer_list<int>{0x41, 0x10, 0x42});
+  EXPECT_EQ(WaitTyped("aB"), "aB");
+  ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+  ASSERT_TRUE(LockKeyboardGroup(1));
+  PacedClicks(std::initializer_list<int>{0x41, 0x10, 0x42});
+  EXPECT_EQ(WaitTyped("aBaB"), "aBaB");
+  Xdotool("key Caps_Lock");
+  PacedClicks(std::initializer_list<int>{0x43, 0x10, 0x44});
+  EXPECT_EQ(WaitTyped("aBaBcD"), "aBaBcD");
+  ASSERT_TRUE(LockKeyboardGroup(0));
+  PacedClicks(std::initializer_list<int>{0x45, 0x10, 0x46});
+  EXPECT_EQ(WaitTyped("aBaBcDeF"), "aBaBcDeF");
+  Xdotool("key Caps_Lock");
+  PacedClicks(std::initializer_list<int>{0x47, 0x10, 0x48});
+  EXPECT_EQ(WaitTyped("aBaBcDeFgH"), "aBaBcDeFgH");
+  // The user's keyboard types in its own layout and Lock again.
+  Xdotool("key Caps_Lock");
+  size_t before = Typed().size();
+  Xdotool("key x");
+  EXPECT_EQ(WaitTyped(Typed() + "X").substr(before), "X");
+}
+
+// A character the display's keymap lacks goes through a spare keycode, whose mapping is put
+// back when the host quits; the client keeps the keyboard focus through that.
+TEST_F(XvfbSession, TheClientKeepsTheFocusWhenTheHostQuitsAfterUsingASpareKeycode) {
+  SetSettingText(u"LangPrimary", u"German");
+  StartHost();
+  Click(0xBD);  // sharp s
+  EXPECT_EQ(WaitTyped("\u00DF"), "\u00DF");
+  std::string focus = Output("xdotool getwindowfocus");
+  ASSERT_EQ(RunProgram("siphost", {"--quit"}).status, 0);
+  waitpid(host_, nullptr, 0);
+  host_ = -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Output("xkbcomp -xkb $DISPLAY - 2>/dev/null | grep -c ssharp"), "0\n");
+  EXPECT_EQ(Output("xdotool getwindowfocus"), focus);
+  Xdotool("key x");
+  EXPECT_EQ(WaitTyped("\u00DFx"), "\u00DFx");
+}
+
 // The generated Czech map (from the system's XKB layout): dead caron and the Czech letters
 // of the digit row reach the client as the characters they compose.
 TEST_F(XvfbSession, GeneratedCzechMapTypesComposedCharactersIntoTheClient) {
@@ -629,8 +713,7 @@ TEST_F(XvfbSession, GeneratedCzechMapTypesComposedCharactersIntoTheClient) {
   const int shift = 0x10;
   const int keys[] = {shift, 0xBB, shift, 0x59, 0x4C, 0x55, shift, 0xBB,  0x54, 0x4F,
                       0x55,  0x34, 0x4B,  0x37, 0x20, 0x4B, 0xBA,  shift, 0xBB, 0x4E};
-  for (int k : keys)
-    Click(k);
+  PacedClicks(keys);
   const std::string expected = "Žluťoučký kůň";
   EXPECT_EQ(TypedText(expected.size()), expected);
 }

@@ -1,6 +1,8 @@
 // The Wayland backend's parts that need no compositor: the generated keymap and the choice
 // between the X11 and the Wayland backend.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -113,10 +115,12 @@ class BackendChoiceTest : public ::testing::Test {
   void SetUp() override {
     Save("WAYLAND_DISPLAY", &wayland_);
     Save("DISPLAY", &display_);
+    Save("WAYLAND_SOCKET", &socket_);
   }
   void TearDown() override {
     Restore("WAYLAND_DISPLAY", wayland_);
     Restore("DISPLAY", display_);
+    Restore("WAYLAND_SOCKET", socket_);
   }
   static void Save(const char* name, std::string* value) {
     const char* v = std::getenv(name);
@@ -128,7 +132,7 @@ class BackendChoiceTest : public ::testing::Test {
     else
       setenv(name, value.c_str(), 1);
   }
-  std::string wayland_, display_;
+  std::string wayland_, display_, socket_;
 };
 
 TEST_F(BackendChoiceTest, X11WithoutAWaylandDisplayOrWhenAsked) {
@@ -161,6 +165,22 @@ TEST_F(BackendChoiceTest, AnUnusableCompositorFallsBackToX11OnlyWhereThereIsOne)
   error.clear();
   EXPECT_FALSE(ChooseBackend("", &backend, &error, &note));
   EXPECT_NE(error.find("cannot connect to the Wayland compositor"), std::string::npos) << error;
+}
+
+// A compositor that starts its input method may hand over only a socket: Wayland is tried
+// on it (here a socket whose compositor end is already closed).
+TEST_F(BackendChoiceTest, AHandedOverSocketAloneMeansWayland) {
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("DISPLAY");
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  close(pair[1]);
+  setenv("WAYLAND_SOCKET", std::to_string(pair[0]).c_str(), 1);
+  Backend backend = Backend::kX11;
+  std::string error, note;
+  EXPECT_FALSE(ChooseBackend("", &backend, &error, &note));
+  EXPECT_NE(error.find("the Wayland compositor does not answer"), std::string::npos) << error;
+  EXPECT_EQ(std::getenv("WAYLAND_SOCKET"), nullptr);  // taken, as it serves once
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ InputMethod* Self(void* data) {
 const zwp_input_method_v2_listener kListener = {
     [](void* data, zwp_input_method_v2*) { Self(data)->Activate(true); },
     [](void* data, zwp_input_method_v2*) { Self(data)->Activate(false); },
-    [](void*, zwp_input_method_v2*, const char*, uint32_t, uint32_t) {},
-    [](void*, zwp_input_method_v2*, uint32_t) {},
-    [](void*, zwp_input_method_v2*, uint32_t, uint32_t) {},
+    [](void* data, zwp_input_method_v2*, const char*, uint32_t, uint32_t) { Self(data)->State(); },
+    [](void* data, zwp_input_method_v2*, uint32_t) { Self(data)->State(); },
+    [](void* data, zwp_input_method_v2*, uint32_t, uint32_t) { Self(data)->State(); },
     [](void* data, zwp_input_method_v2*) { Self(data)->Done(); },
     [](void* data, zwp_input_method_v2*) { Self(data)->Unavailable(); },
 };
@@ -42,8 +42,21 @@ InputMethod::~InputMethod() {
   connection_->Flush();
 }
 
+void InputMethod::Activate(bool active) {
+  pendingActive_ = active;
+  told_ = true;
+}
+
 void InputMethod::Done() {
   ++serial_;
+  // A text input enabled before this input method existed (siphost started or restarted
+  // under it) is never announced: the compositor tells an activation only when a text input
+  // turns enabled, and it stays enabled while the input method changes. What does come is
+  // its state, which a compositor tells only for an enabled text input; until the first
+  // activation or deactivation, that state stands for the activation.
+  if (!told_ && pendingState_)
+    pendingActive_ = true;
+  pendingState_ = false;
   bool changed = pendingActive_ != active_;
   active_ = pendingActive_ && available_;
   if (changed && activation_)

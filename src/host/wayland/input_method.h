@@ -26,7 +26,8 @@ class InputMethod {
   }
 
   // Listener entry points.
-  void Activate(bool active) { pendingActive_ = active; }
+  void Activate(bool active);
+  void State() { pendingState_ = true; }  // content type, change cause or surrounding text
   void Done();
   void Unavailable();
 
@@ -37,6 +38,8 @@ class InputMethod {
   zwp_input_method_v2* method_;
   bool active_ = false;
   bool pendingActive_ = false;
+  bool pendingState_ = false;  // text input state came since the last done
+  bool told_ = false;          // an activation or deactivation has come
   bool available_ = true;
   uint32_t serial_ = 0;  // done events so far
   std::function<void(bool)> activation_;

@@ -10,6 +10,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "host/wayland/wayland_connection.h"
+#include "input-method-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -83,12 +84,12 @@ PanelSurface::PanelSurface(WaylandConnection* connection, Painter painter)
     fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(g.fractionalScale, surface_);
     wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
   }
-  connection_->Globals().outputChanged = [this] { Rescale(); };
 }
 
 PanelSurface::~PanelSurface() {
-  connection_->Globals().outputChanged = nullptr;
   DestroyLayer();
+  if (inputPanel_ != nullptr)
+    zwp_input_panel_surface_v1_destroy(inputPanel_);
   if (viewport_ != nullptr)
     wp_viewport_destroy(viewport_);
   if (fractional_ != nullptr)
@@ -150,11 +151,16 @@ bool PanelSurface::Show(int height) {
   if (height < 1)
     return false;
   int logical = LogicalFor(height);
-  if (wanted_ && height == askedHeight_ && logical == askedLogical_ && layer_ != nullptr)
+  if (wanted_ && height == askedHeight_ && logical == askedLogical_ &&
+      (layer_ != nullptr || (inputPanel_ != nullptr && configured_)))
     return false;
   wanted_ = true;
   askedHeight_ = height;
   askedLogical_ = logical;
+  if (connection_->InputPanel()) {
+    ShowInputPanel();
+    return true;
+  }
   if (layer_ == nullptr)
     CreateLayer();
   zwlr_layer_surface_v1_set_size(layer_, 0, uint32_t(logical));
@@ -163,6 +169,17 @@ bool PanelSurface::Show(int height) {
   wl_surface_commit(surface_);
   connection_->Flush();
   return true;
+}
+
+void PanelSurface::ShowInputPanel() {
+  const WaylandGlobals& g = connection_->Globals();
+  if (inputPanel_ == nullptr) {
+    inputPanel_ = zwp_input_panel_v1_get_input_panel_surface(g.inputPanel, surface_);
+    zwp_input_panel_surface_v1_set_toplevel(inputPanel_, g.output,
+                                            ZWP_INPUT_PANEL_SURFACE_V1_POSITION_CENTER_BOTTOM);
+  }
+  // The compositor sends an input panel no configure: it takes the size of the buffer.
+  Configured(0, 0);
 }
 
 void PanelSurface::OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
@@ -177,6 +194,10 @@ void PanelSurface::Rescale() {
   if (!wanted_)
     return;
   if (!Show(askedHeight_) && configured_) {
+    if (inputPanel_ != nullptr) {
+      Configured(0, 0);  // the output's width may have changed too
+      return;
+    }
     // The same surface size at another scale: new buffers, drawn whole.
     SizeBuffers();
     Present();
@@ -205,19 +226,22 @@ void PanelSurface::Hide() {
   wl_surface_attach(surface_, nullptr, 0, 0);
   wl_surface_commit(surface_);
   DestroyLayer();
+  configured_ = false;
   connection_->Flush();
 }
 
 void PanelSurface::OnConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
                                uint32_t width, uint32_t height) {
-  auto* self = static_cast<PanelSurface*>(data);
   zwlr_layer_surface_v1_ack_configure(layer, serial);
-  const WaylandGlobals& g = self->connection_->Globals();
-  self->logicalWidth_ =
-      width > 0 ? int(width) : int(std::ceil(g.outputWidth / self->Scale() - 1e-6));
-  self->logicalHeight_ = height > 0 ? int(height) : self->askedLogical_;
-  self->SizeBuffers();
-  self->Present();
+  static_cast<PanelSurface*>(data)->Configured(width, height);
+}
+
+void PanelSurface::Configured(uint32_t width, uint32_t height) {
+  const WaylandGlobals& g = connection_->Globals();
+  logicalWidth_ = width > 0 ? int(width) : int(std::ceil(g.outputWidth / Scale() - 1e-6));
+  logicalHeight_ = height > 0 ? int(height) : askedLogical_;
+  SizeBuffers();
+  Present();
 }
 
 void PanelSurface::OnClosed(void* data, zwlr_layer_surface_v1*) {
@@ -253,7 +277,8 @@ void PanelSurface::Released() {
 }
 
 void PanelSurface::Present() {
-  if (!wanted_ || !configured_ || layer_ == nullptr || pending_.isEmpty())
+  if (!wanted_ || !configured_ || (layer_ == nullptr && inputPanel_ == nullptr) ||
+      pending_.isEmpty())
     return;
   Buffer* buffer = FreeBuffer();
   if (buffer == nullptr)

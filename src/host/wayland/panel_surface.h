@@ -2,6 +2,8 @@
 // The panel on a Wayland output: a layer surface on the overlay layer, docked to the bottom
 // edge across the whole width with an exclusive zone of its height, never taking the
 // keyboard focus, presented from two wl_shm buffers with damage of the repainted areas.
+// For the compositor's own input method it is the input panel surface instead, across the
+// output at its bottom centre, which the compositor shows while a text input asks for it.
 // The buffers hold the output's own pixels: at a fractional scale (wp_fractional_scale_v1,
 // or else the output's pixels per logical pixel from xdg-output) a viewport shows them at
 // the surface's size, at an integer output scale the buffer scale says how many there are
@@ -17,6 +19,7 @@ struct wl_surface;
 struct wp_fractional_scale_v1;
 struct wp_viewport;
 struct zwlr_layer_surface_v1;
+struct zwp_input_panel_surface_v1;
 
 class PanelSurface {
  public:
@@ -44,6 +47,9 @@ class PanelSurface {
   // The height the compositor lays applications out above (surface coordinates).
   int LogicalHeight() const { return logicalHeight_; }
   wl_surface* Surface() const { return surface_; }
+  // The output told a change (its scale, size or turn): a new size is asked for where it
+  // differs, else the buffers follow the scale.
+  void OutputChanged() { Rescale(); }
   // Called once after each frame the compositor took from us (the first shown frame too).
   void SetPresented(std::function<void()> presented) { presented_ = std::move(presented); }
 
@@ -56,6 +62,11 @@ class PanelSurface {
                           uint32_t height);
   static void OnClosed(void* data, zwlr_layer_surface_v1* layer);
   static void OnPreferredScale(void* data, wp_fractional_scale_v1* object, uint32_t scale);
+  // The surface size is known: `width` and `height` in surface coordinates, 0 where the
+  // output's width or the height asked for serve.
+  void Configured(uint32_t width, uint32_t height);
+  // Makes the surface the input panel (once: the role stays with the surface).
+  void ShowInputPanel();
   // The output or the preferred scale changed: asks for the new size where it differs.
   void Rescale();
   // The surface height for the buffer height asked for, at the scale in effect.
@@ -73,6 +84,7 @@ class PanelSurface {
   Painter painter_;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
+  zwp_input_panel_surface_v1* inputPanel_ = nullptr;
   bool wanted_ = false;
   bool configured_ = false;
   int askedHeight_ = 0;   // buffer pixels, as the panel is drawn

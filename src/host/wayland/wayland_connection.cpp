@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "input-method-unstable-v1-client-protocol.h"
 #include "input-method-unstable-v2-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -26,27 +29,46 @@ void OnSeatCapabilities(void* data, wl_seat*, uint32_t capabilities) {
 void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
 
-void OnOutputGeometry(void* data, wl_output*, int32_t, int32_t, int32_t widthMm, int32_t heightMm,
-                      int32_t, const char*, const char*, int32_t transform) {
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  globals->outputWidthMm = std::max(0, widthMm);
-  globals->outputHeightMm = std::max(0, heightMm);
-  globals->outputTurned = (transform & 1) != 0;
+void OnOutputDone(void* data, wl_output* = nullptr) {
+  auto* g = static_cast<WaylandGlobals*>(data);
+  const WaylandGlobals::OutputState& told = g->outputPending;
+  g->outputWidth = told.width;
+  g->outputHeight = told.height;
+  g->outputWidthMm = told.widthMm;
+  g->outputHeightMm = told.heightMm;
+  g->outputLogicalWidth = told.logicalWidth;
+  g->outputLogicalHeight = told.logicalHeight;
+  g->outputTurned = told.turned;
+  g->outputScale = told.scale;
+  if (g->outputChanged)
+    g->outputChanged();
 }
-void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+// An output of version 1 sends no done event: what it tells holds at once.
+void Told(void* data, wl_output* output) {
+  if (wl_output_get_version(output) < WL_OUTPUT_DONE_SINCE_VERSION)
+    OnOutputDone(data, output);
+}
+
+void OnOutputGeometry(void* data, wl_output* output, int32_t, int32_t, int32_t widthMm,
+                      int32_t heightMm, int32_t, const char*, const char*, int32_t transform) {
+  WaylandGlobals::OutputState& pending = static_cast<WaylandGlobals*>(data)->outputPending;
+  pending.widthMm = std::max(0, widthMm);
+  pending.heightMm = std::max(0, heightMm);
+  pending.turned = (transform & 1) != 0;
+  Told(data, output);
+}
+void OnOutputMode(void* data, wl_output* output, uint32_t flags, int32_t width, int32_t height,
+                  int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
     return;
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  globals->outputWidth = width;
-  globals->outputHeight = height;
+  WaylandGlobals::OutputState& pending = static_cast<WaylandGlobals*>(data)->outputPending;
+  pending.width = width;
+  pending.height = height;
+  Told(data, output);
 }
-void OnOutputDone(void* data, wl_output*) {
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  if (globals->outputChanged)
-    globals->outputChanged();
-}
-void OnOutputScale(void* data, wl_output*, int32_t factor) {
-  static_cast<WaylandGlobals*>(data)->outputScale = std::max(1, factor);
+void OnOutputScale(void* data, wl_output* output, int32_t factor) {
+  static_cast<WaylandGlobals*>(data)->outputPending.scale = std::max(1, factor);
+  Told(data, output);
 }
 void OnOutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOutputDone,
@@ -54,12 +76,12 @@ const wl_output_listener kOutputListener = {OnOutputGeometry, OnOutputMode, OnOu
 
 void OnXdgOutputPosition(void*, zxdg_output_v1*, int32_t, int32_t) {}
 void OnXdgOutputSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-  auto* globals = static_cast<WaylandGlobals*>(data);
-  globals->outputLogicalWidth = std::max(0, width);
-  globals->outputLogicalHeight = std::max(0, height);
+  WaylandGlobals::OutputState& pending = static_cast<WaylandGlobals*>(data)->outputPending;
+  pending.logicalWidth = std::max(0, width);
+  pending.logicalHeight = std::max(0, height);
 }
 void OnXdgOutputDone(void* data, zxdg_output_v1*) {
-  OnOutputDone(data, nullptr);  // before version 3 the changes end here
+  OnOutputDone(data);  // before version 3 the changes end here
 }
 void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {
@@ -79,15 +101,22 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uin
   return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
+// The connection WaylandUsable made on a socket that serves only once.
+std::unique_ptr<WaylandConnection> kept;
+
 }  // namespace
 
 WaylandConnection* WaylandConnection::Open(std::string* error) {
+  if (kept != nullptr)
+    return kept.release();
+  // wl_display_connect takes the handed-over socket and clears the variable.
+  const bool started = std::getenv("WAYLAND_SOCKET") != nullptr;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     *error = "cannot connect to the Wayland compositor";
     return nullptr;
   }
-  auto* connection = new WaylandConnection(display);
+  auto* connection = new WaylandConnection(display, started);
   // Globals first, then the events of the objects bound for them (seat, output).
   if (!connection->Roundtrip() || !connection->Roundtrip()) {
     delete connection;
@@ -97,7 +126,8 @@ WaylandConnection* WaylandConnection::Open(std::string* error) {
   return connection;
 }
 
-WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
+WaylandConnection::WaylandConnection(wl_display* display, bool started)
+    : display_(display), started_(started) {
   static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &listener, this);
@@ -114,6 +144,10 @@ WaylandConnection::~WaylandConnection() {
     wp_viewporter_destroy(globals_.viewporter);
   if (globals_.inputMethod != nullptr)
     zwp_input_method_manager_v2_destroy(globals_.inputMethod);
+  if (globals_.contextInput != nullptr)
+    zwp_input_method_v1_destroy(globals_.contextInput);
+  if (globals_.inputPanel != nullptr)
+    zwp_input_panel_v1_destroy(globals_.inputPanel);
   if (globals_.virtualKeyboard != nullptr)
     zwp_virtual_keyboard_manager_v1_destroy(globals_.virtualKeyboard);
   if (globals_.layerShell != nullptr)
@@ -133,7 +167,8 @@ WaylandConnection::~WaylandConnection() {
 
 void WaylandConnection::OnGlobal(void* data, wl_registry* registry, uint32_t name,
                                  const char* interface, uint32_t version) {
-  WaylandGlobals& g = static_cast<WaylandConnection*>(data)->globals_;
+  auto* self = static_cast<WaylandConnection*>(data);
+  WaylandGlobals& g = self->globals_;
   if (std::strcmp(interface, wl_compositor_interface.name) == 0 && g.compositor == nullptr) {
     g.compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
   } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && g.shm == nullptr) {
@@ -164,10 +199,23 @@ void WaylandConnection::OnGlobal(void* data, wl_registry* registry, uint32_t nam
   } else if (std::strcmp(interface, zwp_input_method_manager_v2_interface.name) == 0) {
     g.inputMethod = Bind<zwp_input_method_manager_v2>(
         registry, name, &zwp_input_method_manager_v2_interface, version, 1);
+  } else if (std::strcmp(interface, zwp_input_method_v1_interface.name) == 0) {
+    g.contextInputOffered = true;
+    if (self->started_ && g.contextInput == nullptr)
+      g.contextInput =
+          Bind<zwp_input_method_v1>(registry, name, &zwp_input_method_v1_interface, version, 1);
+  } else if (std::strcmp(interface, zwp_input_panel_v1_interface.name) == 0 && self->started_ &&
+             g.inputPanel == nullptr) {
+    g.inputPanel =
+        Bind<zwp_input_panel_v1>(registry, name, &zwp_input_panel_v1_interface, version, 1);
   }
 }
 
 void WaylandConnection::OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+bool WaylandConnection::InputPanel() const {
+  return globals_.contextInput != nullptr && globals_.inputPanel != nullptr;
+}
 
 std::string WaylandConnection::MissingProtocols() const {
   std::string missing;
@@ -176,10 +224,12 @@ std::string WaylandConnection::MissingProtocols() const {
       missing += ", ";
     missing += what;
   };
-  if (globals_.layerShell == nullptr)
-    add("zwlr_layer_shell_v1 (to dock the panel)");
-  if (globals_.virtualKeyboard == nullptr)
-    add("zwp_virtual_keyboard_v1 (to type)");
+  if (!InputPanel()) {
+    if (globals_.layerShell == nullptr)
+      add("zwlr_layer_shell_v1 (to dock the panel)");
+    if (globals_.virtualKeyboard == nullptr)
+      add("zwp_virtual_keyboard_v1 (to type)");
+  }
   if (globals_.compositor == nullptr || globals_.shm == nullptr)
     add("wl_compositor and wl_shm (to show the panel)");
   if (globals_.seat == nullptr)
@@ -251,9 +301,15 @@ bool WaylandUsable(std::string* why) {
   if (connection == nullptr)
     return false;
   std::string missing = connection->MissingProtocols();
-  delete connection;
-  if (missing.empty())
+  if (missing.empty()) {
+    kept.reset(connection);  // the host takes it over
     return true;
+  }
   *why = "the Wayland compositor offers no " + missing;
+  if (connection->Globals().contextInput == nullptr && connection->Globals().contextInputOffered)
+    *why +=
+        "; its zwp_input_method_v1 serves only the input method it starts itself (weston: "
+        "[input-method] path=siphost in weston.ini)";
+  delete connection;
   return false;
 }

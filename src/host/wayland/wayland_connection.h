@@ -16,6 +16,8 @@ struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
 struct zwp_input_method_manager_v2;
+struct zwp_input_method_v1;
+struct zwp_input_panel_v1;
 struct zwp_virtual_keyboard_manager_v1;
 
 struct WaylandGlobals {
@@ -34,6 +36,13 @@ struct WaylandGlobals {
   bool outputTurned = false;    // a quarter turn: the mode and the millimetres swap on screen
   int outputScale = 1;          // wl_output's integer scale: buffer pixels per surface pixel
   std::function<void()> outputChanged;  // after the output told a change (its done event)
+  // What the output has told since its last done event; the fields above take it at done,
+  // so a change is seen whole (a new mode together with its logical size).
+  struct OutputState {
+    int width = 0, height = 0, widthMm = 0, heightMm = 0, logicalWidth = 0, logicalHeight = 0;
+    bool turned = false;
+    int scale = 1;
+  } outputPending;
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;  // optional
   wp_viewporter* viewporter = nullptr;                        // optional
   zxdg_output_manager_v1* xdgOutputs = nullptr;               // optional
@@ -41,12 +50,18 @@ struct WaylandGlobals {
   zwlr_layer_shell_v1* layerShell = nullptr;
   zwp_virtual_keyboard_manager_v1* virtualKeyboard = nullptr;
   zwp_input_method_manager_v2* inputMethod = nullptr;
+  // The input method the compositor started itself (weston, KWin): bound only then, since
+  // the compositor refuses it to other clients, with the input panel that goes with it.
+  zwp_input_method_v1* contextInput = nullptr;
+  zwp_input_panel_v1* inputPanel = nullptr;
+  bool contextInputOffered = false;  // listed, though perhaps not for us
 };
 
 class WaylandConnection {
  public:
-  // Connects to $WAYLAND_DISPLAY and reads the globals; nullptr with *error when no
-  // compositor answers.
+  // Connects to $WAYLAND_DISPLAY (or the socket the compositor handed over in
+  // $WAYLAND_SOCKET, which serves once: WaylandUsable keeps that connection for this call)
+  // and reads the globals; nullptr with *error when no compositor answers.
   static WaylandConnection* Open(std::string* error);
   ~WaylandConnection();
   WaylandConnection(const WaylandConnection&) = delete;
@@ -55,6 +70,9 @@ class WaylandConnection {
   // Empty when the compositor offers what the panel and typing need, else which protocols
   // it lacks.
   std::string MissingProtocols() const;
+  // Whether the panel is the input panel of the compositor's own input method
+  // (zwp_input_panel_v1, typing through zwp_input_method_v1) rather than a layer surface.
+  bool InputPanel() const;
 
   wl_display* Display() const { return display_; }
   const WaylandGlobals& Globals() const { return globals_; }
@@ -69,12 +87,13 @@ class WaylandConnection {
   bool Roundtrip(int timeoutMs = 2000);
 
  private:
-  explicit WaylandConnection(wl_display* display);
+  WaylandConnection(wl_display* display, bool started);
   static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version);
   static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
 
   wl_display* display_;
+  bool started_;  // by the compositor, on the socket it handed over
   wl_registry* registry_ = nullptr;
   WaylandGlobals globals_;
 };

@@ -12,6 +12,8 @@
 
 #include "host/panel_host.h"
 #include "host/wayland/input_method.h"
+#include "host/wayland/input_method_v1.h"
+#include "host/wayland/input_method_v1_sink.h"
 #include "host/wayland/options_process.h"
 #include "host/wayland/panel_input.h"
 #include "host/wayland/panel_surface.h"
@@ -43,6 +45,8 @@ std::unique_ptr<WaylandHost> WaylandHost::Open(std::string* error) {
 WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection) {
   events_ = std::make_unique<QSocketNotifier>(connection_->Fd(), QSocketNotifier::Read);
   QObject::connect(events_.get(), &QSocketNotifier::activated, this, [this] { OnEvents(); });
+  connection_->Globals().outputChanged = [this] { OutputChanged(); };
+  outputSeen_ = Screen();
   surface_ = std::make_unique<PanelSurface>(
       connection_.get(), [this](QImage& target, const QRegion& area) { Paint(target, area); });
   surface_->SetPresented([this] {
@@ -58,22 +62,31 @@ WaylandHost::WaylandHost(WaylandConnection* connection) : connection_(connection
     if (host_ != nullptr)
       host_->Show();
   });
-  textInput_.reset(InputMethod::Open(connection_.get()));
+  if (connection_->InputPanel()) {
+    contextInput_.reset(InputMethodV1::Open(connection_.get()));
+    contextInput_->SetActivation([this](bool active) { TextInputActive(active); });
+  } else {
+    textInput_.reset(InputMethod::Open(connection_.get()));
+  }
   if (textInput_ != nullptr) {
     textInput_->SetActivation([this](bool active) { TextInputActive(active); });
   }
 }
 
 WaylandHost::~WaylandHost() {
+  connection_->Globals().outputChanged = nullptr;
   Follow(nullptr);
   options_.reset();
   events_.reset();
   input_.reset();
   surface_.reset();
   textInput_.reset();
+  contextInput_.reset();
 }
 
 std::unique_ptr<DeliverySink> WaylandHost::OpenSink(std::string* error) {
+  if (contextInput_ != nullptr)
+    return std::make_unique<InputMethodV1Sink>(contextInput_.get());
   return VirtualKeyboardSink::Open(connection_.get(), textInput_.get(), error);
 }
 
@@ -100,7 +113,23 @@ std::optional<platform::ScreenSize> WaylandHost::Screen() const {
   const WaylandGlobals& g = connection_->Globals();
   if (g.outputWidth <= 0 || g.outputHeight <= 0)
     return std::nullopt;
+  // The mode is the output's own; turned a quarter, its width is the screen's height.
+  if (g.outputTurned)
+    return platform::ScreenSize{g.outputHeight, g.outputWidth, 0};
   return platform::ScreenSize{g.outputWidth, g.outputHeight, 0};
+}
+
+void WaylandHost::OutputChanged() {
+  // Another size or a turn: the panel fits the new screen (scale, width, its place).
+  std::optional<platform::ScreenSize> screen = Screen();
+  const bool resized =
+      screen.has_value() != outputSeen_.has_value() ||
+      (screen && (screen->width != outputSeen_->width || screen->height != outputSeen_->height));
+  outputSeen_ = screen;
+  if (resized && host_ != nullptr)
+    host_->FitScreen();
+  if (surface_ != nullptr)
+    surface_->OutputChanged();
 }
 
 DockScreen WaylandHost::Dock() const {

@@ -13,6 +13,7 @@
 #include "platform/system/host_services.h"
 
 class InputMethod;
+class InputMethodV1;
 class OptionsProcess;
 class PanelHost;
 class PanelInput;
@@ -32,8 +33,9 @@ class WaylandHost final : public QObject {
   std::unique_ptr<DeliverySink> OpenSink(std::string* error);
   // Shows `host`'s panel on the compositor while it is shown, and stops with nullptr.
   void Follow(PanelHost* host);
-  // Whether the compositor tells when a text input activates (zwp_input_method_v2).
-  bool HasTextInput() const { return textInput_ != nullptr; }
+  // Whether the compositor tells when a text input activates (zwp_input_method_v2, or
+  // zwp_input_method_v1 for the input method it started).
+  bool HasTextInput() const { return textInput_ != nullptr || contextInput_ != nullptr; }
   // The panel shows while a text input is active, and hides when it deactivates if it
   // was shown for it (on by default).
   void SetAutoShow(bool on) { autoShow_ = on; }
@@ -54,6 +56,7 @@ class WaylandHost final : public QObject {
  private:
   explicit WaylandHost(WaylandConnection* connection);
   void OnEvents();
+  void OutputChanged();
   void SyncPanel();
   void Paint(QImage& target, const QRegion& area);
   void Stylus(UINT message, int x, int y);
@@ -69,10 +72,12 @@ class WaylandHost final : public QObject {
   std::unique_ptr<PanelSurface> surface_;
   std::unique_ptr<PanelInput> input_;
   std::unique_ptr<InputMethod> textInput_;
+  std::unique_ptr<InputMethodV1> contextInput_;  // then the panel is the input panel
   std::unique_ptr<OptionsProcess> options_;
   bool autoShow_ = true;
   bool autoShown_ = false;  // shown for the active text input, not by hand
   PanelHost* host_ = nullptr;
   bool stylusInKeyboard_ = false;
   std::function<void()> firstFrame_;
+  std::optional<platform::ScreenSize> outputSeen_;  // the screen the panel was last fitted to
 };
