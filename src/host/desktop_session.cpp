@@ -25,6 +25,7 @@
 #include "contract/module_exports.h"
 #include "host/auto_show.h"
 #include "host/control_server.h"
+#include "host/early_sink.h"
 #include "host/panel_band.h"
 #include "host/text_pad.h"
 #include "host/theme_sound.h"
@@ -155,7 +156,8 @@ QuitSignalPipe::~QuitSignalPipe() {
     close(fd);
 }
 
-DesktopSession::DesktopSession(const DesktopOptions& options) : options_(options) {}
+DesktopSession::DesktopSession(const DesktopOptions& options, EarlySink* early)
+    : options_(options), early_(early) {}
 
 DesktopSession::~DesktopSession() {
   Stop();
@@ -174,7 +176,10 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
     Stop();
     return StartResult::kFailed;
   }
-  sink_ = wayland_ != nullptr ? wayland_->OpenSink(error) : OpenDeliverySink(options_, error);
+  if (wayland_ != nullptr)
+    sink_ = wayland_->OpenSink(error);
+  else
+    sink_ = early_ != nullptr ? early_->Take(error) : OpenDeliverySink(options_, error);
   if (sink_ == nullptr) {
     Stop();
     return StartResult::kFailed;
@@ -204,14 +209,16 @@ int DesktopSession::Run() {
   DockPanel();
   sink_->Show();
   host_->Show();
-  if (wayland_ != nullptr && wayland_->HasTextInput())
-    wayland_->SetAutoShow(AutoShowWanted(options_.autoShow));  // the compositor tells
-  else
-    autoShow_ = StartAutoShow(options_.autoShow, *host_);
+  const bool compositorTells = wayland_ != nullptr && wayland_->HasTextInput();
+  if (compositorTells)
+    wayland_->SetAutoShow(AutoShowWanted(options_.autoShow));
   ListenForRequests();
-  // The tray may need the session bus, which can take long to reach: it comes once the
-  // keyboard is on screen, or once a tray starts.
-  afterFirstPaint_ = [this] {
+  // Drawing the keyboard needs neither the accessibility bus (which shows it for text
+  // fields) nor the tray, which may need the session bus, and either can take long to
+  // reach: they come once the keyboard is on screen (the tray icon once a tray starts).
+  afterFirstPaint_ = [this, compositorTells] {
+    if (!compositorTells)
+      autoShow_ = StartAutoShow(options_.autoShow, *host_);
     if (wayland_ != nullptr)
       StartStatusNotifier();
     else
@@ -414,8 +421,8 @@ void DesktopSession::ReportFirstPaint() {
   std::fflush(stderr);
 }
 
-int RunDesktop(const DesktopOptions& options) {
-  DesktopSession session(options);
+int RunDesktop(const DesktopOptions& options, EarlySink* early) {
+  DesktopSession session(options, early);
   std::string error;
   switch (session.Start(&error)) {
     case DesktopSession::StartResult::kHandedOver:

@@ -11,6 +11,7 @@
 #include "platform/system/host_services.h"
 
 class AutoShow;
+class EarlySink;
 class ControlServer;
 class QMenu;
 class QSystemTrayIcon;
@@ -56,7 +57,8 @@ class DesktopSession final : public platform::HostServices {
     kFailed,
   };
 
-  explicit DesktopSession(const DesktopOptions& options);
+  // `early`, when given, holds the sink opened while Qt started.
+  explicit DesktopSession(const DesktopOptions& options, EarlySink* early = nullptr);
   ~DesktopSession() override;
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -94,6 +96,7 @@ class DesktopSession final : public platform::HostServices {
   void MakePanelChanges();
 
   DesktopOptions options_;
+  EarlySink* early_;
   int listenFd_ = -1;
   std::unique_ptr<WaylandHost> wayland_;
   std::unique_ptr<DeliverySink> sink_;
@@ -111,4 +114,4 @@ class DesktopSession final : public platform::HostServices {
   std::vector<std::string> panelChanges_;
 };
 
-int RunDesktop(const DesktopOptions& options);
+int RunDesktop(const DesktopOptions& options, EarlySink* early = nullptr);

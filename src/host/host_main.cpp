@@ -1,6 +1,8 @@
 // The host side of siphost: the Qt application for a desktop or a scripted session.
 #include "host/host_main.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +10,11 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "host/backend_choice.h"
 #include "host/desktop_session.h"
+#include "host/early_sink.h"
 #include "host/panel_scale.h"
 #include "host/script_session.h"
 #include "host/wayland/options_process.h"
@@ -93,7 +97,11 @@ std::unique_ptr<QApplication> MakeDesktopApplication(int& argc, char** argv) {
   const char* previous = std::getenv("QT_IM_MODULE");
   std::string saved = previous != nullptr ? previous : "";
   setenv("QT_IM_MODULE", "none", 1);
+  // fontconfig reads its configuration and font caches (which the keys' text needs first)
+  // while Qt connects to the display; Qt's font database then finds them loaded.
+  std::thread fontconfig([] { FcInit(); });
   auto app = std::make_unique<QApplication>(argc, argv);
+  fontconfig.join();
   if (previous != nullptr)
     setenv("QT_IM_MODULE", saved.c_str(), 1);
   else
@@ -177,6 +185,7 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   }
   if (!ChooseDisplaySystem(backendAsked, &options))
     return 1;
+  EarlySink sink(options);
   std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
-  return RunDesktop(options);
+  return RunDesktop(options, &sink);
 }

@@ -1,29 +1,66 @@
-// libcanberra context opened at the first sound; a failed open keeps the host silent.
+// libcanberra, loaded and its context opened at the first sound: the keyboard shows without
+// it (and the sound libraries it brings), and a failed load or open keeps the host silent.
 #include "host/theme_sound.h"
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 namespace {
 
+constexpr char kCanberraLibrary[] = "libcanberra.so.0";
+
+// The libcanberra calls the host makes, looked up once.
+struct Canberra {
+  decltype(&ca_context_create) create = nullptr;
+  decltype(&ca_context_destroy) destroy = nullptr;
+  decltype(&ca_context_change_props) changeProps = nullptr;
+  decltype(&ca_context_open) open = nullptr;
+  decltype(&ca_context_play) play = nullptr;
+};
+
 ThemeSoundRecorder recorder = nullptr;
+Canberra canberra;
 ca_context* context = nullptr;
 bool contextFailed = false;
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function* function) {
+  *function = reinterpret_cast<Function>(dlsym(library, name));
+  return *function != nullptr;
+}
+
+// The library stays loaded once found: its context lives as long as the host.
+bool LoadCanberra() {
+  void* library = dlopen(kCanberraLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr)
+    return false;
+  if (!Resolve(library, "ca_context_create", &canberra.create) ||
+      !Resolve(library, "ca_context_destroy", &canberra.destroy) ||
+      !Resolve(library, "ca_context_change_props", &canberra.changeProps) ||
+      !Resolve(library, "ca_context_open", &canberra.open) ||
+      !Resolve(library, "ca_context_play", &canberra.play)) {
+    dlclose(library);
+    return false;
+  }
+  return true;
+}
 
 ca_context* Context() {
   if (context != nullptr || contextFailed)
     return context;
-  if (ca_context_create(&context) != CA_SUCCESS) {
+  contextFailed = true;
+  if (!LoadCanberra() || canberra.create(&context) != CA_SUCCESS) {
     context = nullptr;
-    contextFailed = true;
     return nullptr;
   }
-  ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Tavorn keyboard",
-                          CA_PROP_APPLICATION_ID, "org.tavorn.siphost", nullptr);
-  if (ca_context_open(context) != CA_SUCCESS) {
-    ca_context_destroy(context);
+  canberra.changeProps(context, CA_PROP_APPLICATION_NAME, "Tavorn keyboard", CA_PROP_APPLICATION_ID,
+                       "org.tavorn.siphost", nullptr);
+  if (canberra.open(context) != CA_SUCCESS) {
+    canberra.destroy(context);
     context = nullptr;
-    contextFailed = true;
+    return nullptr;
   }
+  contextFailed = false;
   return context;
 }
 
@@ -34,8 +71,8 @@ bool Play(const char* name) {
   ca_context* c = Context();
   if (c == nullptr)
     return true;  // no sound system: nothing else to try
-  int result = ca_context_play(c, 0, CA_PROP_EVENT_ID, name, CA_PROP_EVENT_DESCRIPTION, "Key click",
-                               nullptr);
+  int result =
+      canberra.play(c, 0, CA_PROP_EVENT_ID, name, CA_PROP_EVENT_DESCRIPTION, "Key click", nullptr);
   return result != CA_ERROR_NOTFOUND;
 }
 

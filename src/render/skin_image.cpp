@@ -1,4 +1,4 @@
-// Decoding one picture, from a file or a "PNG" resource, into a display-compatible bitmap.
+// Decoding one picture, from a file, a "PIXELS" or a "PNG" resource, into a bitmap of its own.
 #include <algorithm>
 
 #include "common/wstring.h"
@@ -137,22 +137,14 @@ struct SkinImage {
     return true;
   }
 
-  // A new bitmap compatible with the memory device context holding a copy of the picture.
-  HBITMAP CopyToNewBitmap() const {
-    HDC temporary = CreateCompatibleDC(memoryDc);
-    if (temporary == nullptr) {
-      return nullptr;
-    }
-    HBITMAP copy = CreateCompatibleBitmap(memoryDc, width, height);
-    if (copy != nullptr) {
-      HGDIOBJ old = SelectObject(temporary, copy);
-      RECT all{0, 0, width, height};
-      FillRect(temporary, &all, GetStockObject(WHITE_BRUSH));
-      StretchBlt(temporary, 0, 0, width, height, memoryDc, 0, 0, width, height, SRCCOPY);
-      SelectObject(temporary, old);
-    }
-    DeleteDC(temporary);
-    return copy;
+  // The decoded picture itself, out of the memory device context: every decoder gives an
+  // opaque 32-bit bitmap (transparent parts already laid over white), so no copy is needed.
+  HBITMAP TakeDecoded() {
+    HBITMAP bitmap = decoded;
+    SelectObject(memoryDc, previous);
+    decoded = nullptr;
+    previous = nullptr;
+    return bitmap;
   }
 };
 
@@ -160,10 +152,10 @@ struct SkinImage {
 
 HBITMAP LoadImageFile(const char16_t* path) {
   SkinImage image;
-  return image.DecodeFile(path) ? image.CopyToNewBitmap() : nullptr;
+  return image.DecodeFile(path) ? image.TakeDecoded() : nullptr;
 }
 
 HBITMAP LoadImageResource(HMODULE module, int id) {
   SkinImage image;
-  return image.DecodeResource(module, id) ? image.CopyToNewBitmap() : nullptr;
+  return image.DecodeResource(module, id) ? image.TakeDecoded() : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/gdi/bmp_decode.h"
 #include "platform/gdi/gdi_qt.h"
 #include "platform/gdi/image.h"
 #include "platform/gdi/imagelist_qt.h"
@@ -124,13 +125,18 @@ HBITMAP LoadBitmapW(HINSTANCE instance, int id) {
   if (data == nullptr || size == 0 || size > size_t(INT32_MAX)) {
     return nullptr;
   }
-  // BMP, or PNG for drawn pictures; the decoder loads only the reader of that format.
-  platform::ImageBytes bytes{data, size};
+  // An uncompressed BMP (the icon strips) is read here; other BMPs and the PNGs of drawn
+  // pictures go to the decoder, which loads only the reader of that format.
   platform::ImageDecodeRequest request;
-  request.read = platform::ReadImageBytes;
-  request.user = &bytes;
   int width = 0;
   int height = 0;
+  if (HBITMAP bitmap = platform::DecodeUncompressedBmp(data, size, request.maxWidth,
+                                                       request.maxHeight, &width, &height)) {
+    return bitmap;
+  }
+  platform::ImageBytes bytes{data, size};
+  request.read = platform::ReadImageBytes;
+  request.user = &bytes;
   return platform::DecodeImage(request, &width, &height);
 }
 
