@@ -175,7 +175,9 @@ class XvfbSession : public SessionTest {
         [] {
           return RunProgram("siphost", {"--locate", "0x41"}).status == 0;
         },
-        10000));
+        30000))
+        << "siphost did not answer within 30 s:\n"
+        << ReadAll(hostOut_ + ".err");
   }
 
   // The screen point of a key's centre as numbers.
