@@ -10,6 +10,7 @@
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/session_as_user.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; dump; exit 1; }
 command -v sway >/dev/null || skip "sway is not installed (scripts/setup installs it)"
@@ -17,56 +18,9 @@ command -v dbus-daemon >/dev/null || skip "dbus-daemon is missing (scripts/setup
 command -v gdbus >/dev/null || skip "gdbus is missing (libglib2.0-bin)"
 /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is missing"
 
-user=$(id -un)
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  user=tavorn-wltest
-  if ! id "$user" >/dev/null 2>&1; then
-    # The other Wayland test may be creating it at the same moment.
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
-      id "$user" >/dev/null 2>&1 ||
-      skip "cannot create the unprivileged user $user that sway needs (it refuses root)"
-  fi
-  command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
-  as_user=(runuser -u "$user" --)
-fi
+take_test_user "sway needs (it refuses root)"
 
-work=$(mktemp -d /tmp/tavorn-wloptions-XXXXXX)
-chmod 755 "$work"
-mkdir -p "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
-chown "$user" "$work/runtime" "$work/home"
-pids=()
-# Each started program ends with the test, by its process id: under runuser, the program
-# runuser started (runuser passes no signal on), then runuser itself if it is still there.
-stop_all() {
-  local p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    p=${pids[i]}
-    kill $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
-  done
-  for ((i = 0; i < 20; i++)); do
-    local alive=0
-    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
-    [ $alive -eq 0 ] && break
-    sleep 0.1
-  done
-  for p in "${pids[@]}"; do
-    kill -9 $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-cleanup() {
-  stop_all
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-dump() {
-  for f in "$work"/*.log "$work"/*.out; do
-    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
-  done
-}
+make_work tavorn-wloptions
 
 cat >"$work/sway.config" <<'CONFIG'
 xwayland disable
@@ -82,13 +36,6 @@ run() {
     XDG_DATA_HOME="$work/home/.local/share" WAYLAND_DISPLAY=wayland-tavorn \
     DBUS_SESSION_BUS_ADDRESS="$bus" \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@"
-}
-# Waits (in tenths of a second, bounded) until the command succeeds.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
 }
 
 # The bus first: the bar that sway starts later connects to it.

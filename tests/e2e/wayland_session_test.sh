@@ -9,67 +9,19 @@
 # Exit 0: passed; 77: skipped (the reason on standard output); else failed.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
+. "$(dirname "$0")/session_as_user.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; dump; exit 1; }
-dump() {
-  [ -n "${work:-}" ] || return 0
-  for f in "$work"/*.log "$work"/*.out; do
-    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
-  done
-}
 command -v sway >/dev/null || skip "sway is not installed (scripts/setup installs it)"
 
-user=$(id -un)
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  user=tavorn-wltest
-  if ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
-      skip "cannot create the unprivileged user $user that sway needs (it refuses root)"
-  fi
-  command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
-  as_user=(runuser -u "$user" --)
-  "${as_user[@]}" test -x "$bin/siphost" ||
-    fail "$user cannot run $bin/siphost: the build must be readable by that user"
-fi
+take_test_user "sway needs (it refuses root)"
 if [ ${#as_user[@]} -gt 0 ]; then
   echo "run as root: sway and the programs run as the unprivileged user $user"
 else
   echo "sway and the programs run as $user, who runs the test"
 fi
 
-work=$(mktemp -d /tmp/tavorn-wayland-XXXXXX)
-chmod 755 "$work"
-mkdir -p "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
-chown "$user" "$work/runtime" "$work/home"
-pids=()
-# Each started program ends with the test, by its process id: under runuser, the program
-# runuser started (runuser ends once its program has), then runuser itself if it is still
-# there.
-stop_all() {
-  local p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    p=${pids[i]}
-    kill $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
-  done
-  for ((i = 0; i < 20; i++)); do
-    local alive=0
-    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
-    [ $alive -eq 0 ] && break
-    sleep 0.1
-  done
-  for p in "${pids[@]}"; do
-    kill -9 $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-cleanup() {
-  stop_all
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+make_work tavorn-wayland
 
 cat >"$work/sway.config" <<'CONFIG'
 xwayland disable
@@ -88,13 +40,6 @@ run() {
     HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" WAYLAND_DISPLAY=wayland-tavorn \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@"
-}
-# Waits (in tenths of a second, bounded) until the command succeeds.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
 }
 
 run sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &

@@ -8,6 +8,7 @@
 # Exit 0: passed; 77: skipped (the reason on standard output); else failed.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
+. "$(dirname "$0")/session_as_user.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 fail() {
   echo "FAIL: $*"
@@ -21,61 +22,10 @@ command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/setup install
 command -v xdotool >/dev/null || skip "xdotool is not installed (scripts/setup installs it)"
 command -v python3 >/dev/null || skip "python3 is missing (to read the screen)"
 
-user=$(id -un)
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  user=tavorn-wltest
-  if ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$user" >/dev/null 2>&1 ||
-      skip "cannot create the unprivileged user $user to run weston as"
-  fi
-  command -v runuser >/dev/null || skip "runuser is missing (util-linux)"
-  as_user=(runuser -u "$user" --)
-fi
+take_test_user "weston runs as"
 
-work=$(mktemp -d /tmp/tavorn-weston-XXXXXX)
-chmod 755 "$work"
-mkdir -p "$work/runtime" "$work/home" "$work/fb"
-chmod 700 "$work/runtime"
-chown "$user" "$work/runtime" "$work/home"
-pids=()
-# Each started program ends with the test, by its process id: under runuser, the program
-# runuser started, then runuser itself if it is still there.
-stop_all() {
-  local p
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    p=${pids[i]}
-    kill $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
-  done
-  for ((i = 0; i < 20; i++)); do
-    local alive=0
-    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
-    [ $alive -eq 0 ] && break
-    sleep 0.1
-  done
-  for p in "${pids[@]}"; do
-    kill -9 $(pgrep -P "$p" 2>/dev/null) "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-cleanup() {
-  stop_all
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-dump() {
-  for f in "$work"/*.log "$work"/*.out "$work"/home/*.log "$work"/home/*.out; do
-    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
-  done
-}
-# Waits (in tenths of a second, bounded) until the command succeeds.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+make_work tavorn-weston
+mkdir -p "$work/fb"
 
 # The X server weston draws into; its screen is also a file to read pixels from.
 Xvfb -displayfd 5 -fbdir "$work/fb" -screen 0 1024x768x24 -nolisten tcp \
