@@ -1,5 +1,6 @@
 // siphost typing into a real X11 client under Xvfb: the keyboard is clicked with xdotool,
 // the client prints the key presses it received.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,7 +27,9 @@ bool OnPath(const char* program) {
   return std::system(command.c_str()) == 0;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
+// Starts a program with its output in `outFile` (and `.err`); `fd3`, when given, becomes the
+// program's descriptor 3.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile, int fd3 = -1) {
   // Emptied before the child starts: display numbers come again, and a reader must never
   // take an earlier test's output (a bus address, READY) for this one's.
   std::ofstream(outFile, std::ios::trunc).close();
@@ -37,6 +40,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
     FILE* err = std::freopen((outFile + ".err").c_str(), "w", stderr);
     (void)out;
     (void)err;
+    if (fd3 == 3)
+      fcntl(3, F_SETFD, 0);
+    else if (fd3 >= 0)
+      dup2(fd3, 3);
     std::vector<char*> args;
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
@@ -89,27 +96,12 @@ void Stop(pid_t pid) {
 // not come up within 20 s.
 pid_t StartXvfb(const std::vector<std::string>& options, std::string& display) {
   int ready[2];
-  if (pipe(ready) != 0)
+  if (pipe2(ready, O_CLOEXEC) != 0)
     return -1;
   std::vector<std::string> argv = {"Xvfb", "-displayfd", "3"};
   argv.insert(argv.end(), options.begin(), options.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::string log = std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid());
-    FILE* out = std::freopen(log.c_str(), "w", stdout);
-    FILE* err = std::freopen((log + ".err").c_str(), "w", stderr);
-    (void)out;
-    (void)err;
-    dup2(ready[1], 3);
-    if (ready[0] != 3)
-      close(ready[0]);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  pid_t pid = Spawn(argv, std::string(TAVORN_BINARY_DIR) + "/e2e-xvfb-" + std::to_string(getpid()),
+                    ready[1]);
   close(ready[1]);
   std::string number;
   pollfd readable{ready[0], POLLIN, 0};
