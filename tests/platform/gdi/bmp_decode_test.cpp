@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_source.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_qt.h"
 #include "platform/gdi/image.h"
@@ -20,24 +21,11 @@ namespace {
 
 constexpr int kLimit = 10000;
 
-struct Source {
-  QByteArray bytes;
-  qsizetype at = 0;
-};
-
-uint32_t ReadSource(void* user, uint8_t* buffer, uint32_t capacity) {
-  auto* source = static_cast<Source*>(user);
-  qsizetype n = std::min<qsizetype>(capacity, source->bytes.size() - source->at);
-  std::memcpy(buffer, source->bytes.constData() + source->at, size_t(n));
-  source->at += n;
-  return uint32_t(n);
-}
-
 // The picture as Qt's reader gives it (through DecodeImage), or a null image.
 QImage ThroughReader(const QByteArray& bytes) {
-  Source source{bytes};
+  ByteSource source{bytes};
   platform::ImageDecodeRequest request;
-  request.read = ReadSource;
+  request.read = ReadByteSource;
   request.user = &source;
   HBITMAP bitmap = platform::DecodeImage(request, nullptr, nullptr);
   QImage image = platform::ImageFromBitmap(bitmap);

@@ -9,23 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "byte_source.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/image.h"
 
 namespace {
-
-struct Source {
-  QByteArray bytes;
-  qsizetype at = 0;
-};
-
-uint32_t ReadSource(void* user, uint8_t* buffer, uint32_t capacity) {
-  auto* source = static_cast<Source*>(user);
-  qsizetype n = std::min<qsizetype>(capacity, source->bytes.size() - source->at);
-  std::memcpy(buffer, source->bytes.constData() + source->at, size_t(n));
-  source->at += n;
-  return uint32_t(n);
-}
 
 QByteArray Encoded(const char* format) {
   QImage image(7, 5, QImage::Format_RGB32);
@@ -39,9 +27,9 @@ QByteArray Encoded(const char* format) {
 
 // Decodes `bytes`; the picture's size, or 0x0 when refused.
 QSize Decode(const QByteArray& bytes) {
-  Source source{bytes};
+  ByteSource source{bytes};
   platform::ImageDecodeRequest request;
-  request.read = ReadSource;
+  request.read = ReadByteSource;
   request.user = &source;
   int w = 0, h = 0;
   HBITMAP bitmap = platform::DecodeImage(request, &w, &h);
