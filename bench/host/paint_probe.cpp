@@ -13,9 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <string>
 #include <thread>
+
+#include "painted_window.h"
 
 namespace {
 
@@ -41,24 +42,6 @@ long TreeRssKb(pid_t pid) {
     total += TreeRssKb(child);
   return total;
 }
-
-bool Painted(Display* display, Window window) {
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-    return false;
-  XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
-                            unsigned(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr)
-    return false;
-  std::set<unsigned long> colours;
-  for (int y = 0; y < image->height && colours.size() < 3; y += 2) {
-    for (int x = 0; x < image->width && colours.size() < 3; x += 2)
-      colours.insert(XGetPixel(image, x, y));
-  }
-  XDestroyImage(image);
-  return colours.size() >= 3;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
