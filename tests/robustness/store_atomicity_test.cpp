@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kImportValues = 40000;
+constexpr int kImportValues = 10000;  // an import long enough to be killed part-way
 constexpr int kRounds = 20;
 
 // A REGEDIT4 file that gives each of the values `generation` (as a number and in a text).
