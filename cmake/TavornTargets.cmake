@@ -53,6 +53,9 @@ function(tavorn_add_platform_library target)
   if(NOT TAVORN_SANITIZE AND NOT TAVORN_FUZZ)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
+  # Calls between the library's own functions are bound when it is linked rather than looked
+  # up when it is loaded, and it names only the libraries it uses.
+  target_link_options(${target} PRIVATE -Wl,-O1 -Wl,--as-needed -Wl,-Bsymbolic-functions)
 endfunction()
 
 # tavorn_add_platform_archive(<shared target> LIBS ...)
