@@ -47,16 +47,16 @@ TEST(PaintWait, HeldWhileDownAndBrieflyAfterTheLift) {
     int waitMs;
   };
   const Case cases[] = {
-      {false, -1, 0},              // no press yet
-      {true, 0, 16},               // just pressed: up to a frame for the lift
-      {true, 5 * kMs + 1, 11},     // whole milliseconds, rounded up
-      {true, 16 * kMs - 1, 1},     // never a timer that fires early
-      {true, 16 * kMs, 0},         // held a frame: the pressed key is drawn
-      {true, 900 * kMs, 0},        // a long press
-      {false, 0, 1},               // just lifted: the key goes first
-      {false, kMs / 2, 1},         //
-      {false, kMs, 0},             // the wait after the lift is over
-      {false, 20'000 * kMs, 0},    // idle
+      {false, -1, 0},            // no press yet
+      {true, 0, 16},             // just pressed: up to a frame for the lift
+      {true, 5 * kMs + 1, 11},   // whole milliseconds, rounded up
+      {true, 16 * kMs - 1, 1},   // never a timer that fires early
+      {true, 16 * kMs, 0},       // held a frame: the pressed key is drawn
+      {true, 900 * kMs, 0},      // a long press
+      {false, 0, 1},             // just lifted: the key goes first
+      {false, kMs / 2, 1},       // still within it
+      {false, kMs, 0},           // the wait after the lift is over
+      {false, 20'000 * kMs, 0},  // idle
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::PaintWaitMs(c.down, c.sinceNs), c.waitMs)
@@ -113,7 +113,8 @@ TEST_F(IdlePaint, TheLastStylusChangeIsAlwaysPaintedWithoutFurtherInput) {
   const Case cases[] = {
       {"a tap", {WM_LBUTTONDOWN, WM_LBUTTONUP}, {"down", "up", "paint"}},
       {"a press held", {WM_LBUTTONDOWN}, {"down", "paint"}},
-      {"two taps", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP},
+      {"two taps",
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP},
        {"down", "up", "down", "up", "paint"}},
   };
   for (const Case& c : cases) {
