@@ -2,6 +2,7 @@
 // State behind a window handle, shared by the window, timer and widget units.
 #include <QImage>
 #include <QPointer>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,28 @@ void SchedulePendingPaints();
 // How long the event loop holds pending paints, in whole milliseconds (0: paint now),
 // `sinceNs` after the stylus last went down (`stylusDown`) or up; sinceNs < 0: it never has.
 int PaintWaitMs(bool stylusDown, int64_t sinceNs);
+// The window a widget shows, or nullptr for a widget that is not one of our windows.
+HWND ShownWindowHandle(QWidget* widget);
+
+// Stylus events read from the X server before Qt (window_xinput.cpp).
+// Takes the left button's presses, moves and releases on our windows from Qt's X connection
+// when the server has XI2; does nothing on other platforms or when installed already.
+void InstallStylusEventFilter();
+// Double clicks as Qt makes them: a second left press within the interval, the pointer never
+// further than the distance (on either axis, logical pixels) from the first press between.
+struct DoubleClickRules {
+  int intervalMs = 400;
+  int distance = 5;
+};
+struct DoubleClickState {
+  bool armed = false;  // the last press may begin a double click
+  uint32_t time = 0;   // the X server's milliseconds
+  double x = 0, y = 0;
+};
+// A left press: whether it is the second of a double click.
+bool PressMakesDoubleClick(DoubleClickState& state, uint32_t time, double x, double y,
+                           const DoubleClickRules& rules);
+void PointerMoved(DoubleClickState& state, double x, double y, const DoubleClickRules& rules);
 
 // Timer side (window_timer.cpp).
 void KillWindowTimers(HWND hwnd);

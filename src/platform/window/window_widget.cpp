@@ -30,6 +30,7 @@ class ShownWindow : public QWidget {
   }
 
   void Forget() { hwnd_ = nullptr; }
+  HWND Handle() const { return IsLiveWindow(hwnd_) ? hwnd_ : nullptr; }
   void ExpectPaint() { paintPending_ = true; }
 
  protected:
@@ -161,6 +162,12 @@ void CreateWindowWidget(HWND hwnd) {
   }
   hwnd->widget = widget;
   SyncWidgetGeometry(hwnd);
+  InstallStylusEventFilter();
+}
+
+HWND ShownWindowHandle(QWidget* widget) {
+  auto* shown = dynamic_cast<ShownWindow*>(widget);
+  return shown != nullptr ? shown->Handle() : nullptr;
 }
 
 void DestroyWindowWidget(HWND hwnd) {

@@ -1,0 +1,234 @@
+// The left button's press, moves and release on our windows, read from the X server's XI2
+// pointer events on Qt's own connection and delivered to the stylus path before Qt handles
+// them: Qt's way (reader thread, main thread, queued delivery, a user-time property written
+// on every press) costs a few hundred microseconds of every tap. Whatever this does not fully
+// handle goes on to Qt untouched.
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QStyleHints>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/window/window_internal.h"
+
+namespace platform {
+
+bool PressMakesDoubleClick(DoubleClickState& state, uint32_t time, double x, double y,
+                           const DoubleClickRules& rules) {
+  PointerMoved(state, x, y, rules);
+  // Server times are milliseconds that wrap around: the difference is taken unsigned.
+  const bool twice = state.armed && uint32_t(time - state.time) < uint32_t(rules.intervalMs);
+  state.armed = !twice;  // the press after a double click begins afresh
+  state.time = time;
+  state.x = x;
+  state.y = y;
+  return twice;
+}
+
+void PointerMoved(DoubleClickState& state, double x, double y, const DoubleClickRules& rules) {
+  if (std::abs(x - state.x) > rules.distance || std::abs(y - state.y) > rules.distance)
+    state.armed = false;
+}
+
+namespace {
+
+double FromFixed(xcb_input_fp1616_t value) {
+  return value / 65536.0;
+}
+
+class StylusEventFilter final : public QAbstractNativeEventFilter {
+ public:
+  StylusEventFilter(xcb_connection_t* connection, uint8_t opcode)
+      : connection_(connection), opcode_(opcode) {
+    AskForDevices();
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t")
+      return false;
+    auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_GE_GENERIC)
+      return false;
+    auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+    if (generic->extension != opcode_)
+      return false;
+    switch (generic->event_type) {
+      case XCB_INPUT_BUTTON_PRESS:
+      case XCB_INPUT_BUTTON_RELEASE:
+      case XCB_INPUT_MOTION:
+        return Pointer(*static_cast<const xcb_input_button_press_event_t*>(message));
+      case XCB_INPUT_HIERARCHY:
+      case XCB_INPUT_DEVICE_CHANGED:
+        AskForDevices();  // a device came, went or changed its classes
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The shown window an event is for, when this filter may take it: a plain pointer's event
+  // on one of our windows, with nothing in the way that Qt would handle differently.
+  HWND Target(const xcb_input_button_press_event_t& e, QWidget** widgetOut) {
+    if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
+      return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
+    // The master pointer's events only (Qt also selects some devices' own, for tablets and
+    // scrolling), and of those only a plain pointer's or the master's own (a warp).
+    if (KindOf(e.deviceid) != DeviceKind::kMasterPointer ||
+        (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer))
+      return nullptr;
+    // While a modal window or a popup is open, Qt decides which windows are blocked and
+    // which clicks close the popup.
+    if (QGuiApplication::modalWindow() != nullptr || QApplication::activePopupWidget() != nullptr)
+      return nullptr;
+    QWidget* widget = QWidget::find(e.event);
+    HWND hwnd = widget != nullptr ? ShownWindowHandle(widget) : nullptr;
+    if (hwnd == nullptr || !widget->isVisible() || !widget->isEnabled())
+      return nullptr;
+    *widgetOut = widget;
+    return hwnd;
+  }
+
+  bool Pointer(const xcb_input_button_press_event_t& e) {
+    QWidget* widget = nullptr;
+    HWND hwnd = Target(e, &widget);
+    const double ratio = widget != nullptr ? std::max(1.0, widget->devicePixelRatioF()) : 1.0;
+    const double rootX = FromFixed(e.root_x) / ratio, rootY = FromFixed(e.root_y) / ratio;
+    const QPointF at(FromFixed(e.event_x) / ratio, FromFixed(e.event_y) / ratio);
+    const DoubleClickRules rules = Rules();
+    if (e.event_type == XCB_INPUT_MOTION) {
+      if (hwnd != nullptr)
+        PointerMoved(clicks_, rootX, rootY, rules);
+      if (hwnd == nullptr || held_ != e.event)
+        return false;  // moves without the press we took: Qt's, as before
+      if (rootX == lastX_ && rootY == lastY_)
+        return true;  // a valuator changed, not the position: no move
+      lastX_ = rootX;
+      lastY_ = rootY;
+      DeliverStylusPixels(hwnd, WM_MOUSEMOVE, qRound(at.x()), qRound(at.y()));
+      return true;
+    }
+    if (e.detail != 1) {
+      if (e.event_type == XCB_INPUT_BUTTON_PRESS)
+        clicks_.armed = false;  // another button between two clicks: no double click
+      return false;
+    }
+    if (e.event_type == XCB_INPUT_BUTTON_RELEASE) {
+      const bool ours = held_ == e.event;
+      held_ = 0;
+      if (!ours || hwnd == nullptr)
+        return false;
+      DeliverStylusPixels(hwnd, WM_LBUTTONUP, qRound(at.x()), qRound(at.y()));
+      return true;
+    }
+    // A press on a child widget without a window of its own is Qt's to route.
+    if (hwnd == nullptr || widget->childAt(at.toPoint()) != nullptr) {
+      clicks_.armed = false;
+      held_ = 0;
+      return false;
+    }
+    held_ = e.event;
+    lastX_ = rootX;
+    lastY_ = rootY;
+    const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, rules);
+    DeliverStylusPixels(hwnd, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, qRound(at.x()),
+                        qRound(at.y()));
+    return true;
+  }
+
+  static DoubleClickRules Rules() {
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    return DoubleClickRules{hints->mouseDoubleClickInterval(), hints->mouseDoubleClickDistance()};
+  }
+
+  // Plain pointers move relatively only (a mouse, a touchpad, the XTest pointer); absolute
+  // devices (tablets, touch screens, pens) stay with Qt, which treats them as tablets or touch.
+  enum class DeviceKind { kOther, kMasterPointer, kPlainPointer };
+
+  DeviceKind KindOf(xcb_input_device_id_t device) {
+    if (asked_) {
+      asked_ = false;
+      kinds_.clear();
+      ReadDevices(xcb_input_xi_query_device_reply(connection_, pending_, nullptr));
+    }
+    auto known = kinds_.find(device);
+    if (known != kinds_.end())
+      return known->second;
+    ReadDevices(xcb_input_xi_query_device_reply(
+        connection_, xcb_input_xi_query_device(connection_, device), nullptr));
+    known = kinds_.find(device);
+    return known != kinds_.end() ? known->second : DeviceKind::kOther;
+  }
+
+  // Sent now, read at the next pointer event: by then the answer has long arrived.
+  void AskForDevices() {
+    if (asked_)
+      free(xcb_input_xi_query_device_reply(connection_, pending_, nullptr));
+    pending_ = xcb_input_xi_query_device(connection_, XCB_INPUT_DEVICE_ALL);
+    asked_ = true;
+    xcb_flush(connection_);
+  }
+
+  void ReadDevices(xcb_input_xi_query_device_reply_t* reply) {
+    if (reply == nullptr)
+      return;
+    for (auto info = xcb_input_xi_query_device_infos_iterator(reply); info.rem > 0;
+         xcb_input_xi_device_info_next(&info)) {
+      if (info.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) {
+        kinds_[info.data->deviceid] = DeviceKind::kMasterPointer;
+        continue;
+      }
+      bool plain = info.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER;
+      for (auto c = xcb_input_xi_device_info_classes_iterator(info.data); c.rem > 0;
+           xcb_input_device_class_next(&c)) {
+        if (c.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_TOUCH)
+          plain = false;
+        if (c.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR &&
+            reinterpret_cast<const xcb_input_valuator_class_t*>(c.data)->mode ==
+                XCB_INPUT_VALUATOR_MODE_ABSOLUTE)
+          plain = false;
+      }
+      kinds_[info.data->deviceid] = plain ? DeviceKind::kPlainPointer : DeviceKind::kOther;
+    }
+    free(reply);
+  }
+
+  xcb_connection_t* connection_;
+  uint8_t opcode_;
+  std::unordered_map<xcb_input_device_id_t, DeviceKind> kinds_;
+  xcb_input_xi_query_device_cookie_t pending_{};
+  bool asked_ = false;
+  xcb_window_t held_ = 0;  // the window whose left press we took, while the button is down
+  double lastX_ = 0, lastY_ = 0;  // where the pointer was last delivered, on the screen
+  DoubleClickState clicks_;
+};
+
+}  // namespace
+
+void InstallStylusEventFilter() {
+  static StylusEventFilter* filter = nullptr;
+  if (filter != nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr)
+    return;
+  const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
+  if (xinput == nullptr || !xinput->present)
+    return;  // Qt reads core pointer events: it delivers them as before
+  filter = new StylusEventFilter(connection, xinput->major_opcode);
+  qApp->installNativeEventFilter(filter);
+  QObject::connect(qApp, &QObject::destroyed, [] {
+    delete filter;
+    filter = nullptr;
+  });
+}
+
+}  // namespace platform
