@@ -79,11 +79,8 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   HWND Target(const xcb_input_button_press_event_t& e, QWidget** widgetOut) {
     if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
       return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
-    // The master pointer's events only (Qt also selects some devices' own, for tablets and
-    // scrolling), and of those only a plain pointer's or the master's own (a warp).
-    if (KindOf(e.deviceid) != DeviceKind::kMasterPointer ||
-        (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer))
-      return nullptr;
+    if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
+      return nullptr;  // a tablet's, or a touch screen's
     // While a modal window or a popup is open, Qt decides which windows are blocked and
     // which clicks close the popup.
     if (QGuiApplication::modalWindow() != nullptr || QApplication::activePopupWidget() != nullptr)
@@ -97,6 +94,10 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   }
 
   bool Pointer(const xcb_input_button_press_event_t& e) {
+    // The master pointer's events only: the server sends a device's own as well where Qt
+    // asks for them (tablets, scrolling), and those are Qt's whatever the device.
+    if (KindOf(e.deviceid) != DeviceKind::kMasterPointer)
+      return false;
     QWidget* widget = nullptr;
     HWND hwnd = Target(e, &widget);
     const double ratio = widget != nullptr ? std::max(1.0, widget->devicePixelRatioF()) : 1.0;
@@ -205,7 +206,7 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   std::unordered_map<xcb_input_device_id_t, DeviceKind> kinds_;
   xcb_input_xi_query_device_cookie_t pending_{};
   bool asked_ = false;
-  xcb_window_t held_ = 0;  // the window whose left press we took, while the button is down
+  xcb_window_t held_ = 0;         // the window whose left press we took, while the button is down
   double lastX_ = 0, lastY_ = 0;  // where the pointer was last delivered, on the screen
   DoubleClickState clicks_;
 };

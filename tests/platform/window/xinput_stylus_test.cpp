@@ -1,0 +1,267 @@
+// The stylus on a real X server: xdotool's pointer on a shown window under Xvfb and openbox
+// gives the window the messages Qt's mouse handling gave it (double clicks, moves only with
+// the button held, the grab while it is held), taken before Qt sees them; where a modal
+// window is open, Qt still decides.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QStyleHints>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+#include "platform/window/window_internal.h"
+#include "platform/window/window_qt.h"
+
+namespace {
+
+std::vector<std::string> journal;
+
+LRESULT StylusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const char* name = message == WM_LBUTTONDOWN     ? "down"
+                     : message == WM_LBUTTONUP     ? "up"
+                     : message == WM_LBUTTONDBLCLK ? "double"
+                     : message == WM_MOUSEMOVE     ? "move"
+                                                   : nullptr;
+  if (name == nullptr)
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  journal.push_back(std::string(name) + " " + std::to_string(GET_X_LPARAM(lParam)) + "," +
+                    std::to_string(GET_Y_LPARAM(lParam)));
+  return 0;
+}
+
+bool OnPath(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+pid_t Spawn(std::vector<const char*> argv, int fd3 = -1) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (fd3 >= 0)
+      dup2(fd3, 3);
+    argv.push_back(nullptr);
+    execvp(argv[0], const_cast<char**>(argv.data()));
+    _exit(127);
+  }
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// Runs the event loop for a moment: what the server has sent by now is handled.
+void Settle(int ms = 300) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class XInputStylus : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox") || !OnPath("xprop"))
+      return;
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+      return;
+    xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                 ready[1]);
+    close(ready[1]);
+    std::string number;
+    char c = 0;
+    pollfd readable{ready[0], POLLIN, 0};
+    while (poll(&readable, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(ready[0]);
+    if (c != '\n')
+      return;
+    display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    wm = Spawn({"openbox"});
+    static int argc = 1;
+    static char name[] = "xinput_stylus_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete QCoreApplication::instance();
+    Stop(wm);
+    Stop(xvfb);
+  }
+
+  void SetUp() override {
+    if (QCoreApplication::instance() == nullptr)
+      GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop missing (scripts/setup installs them)";
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = StylusProc;
+    wc.lpszClassName = u"XInputStylusTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    // The window's client area at (100, 100) on the screen, 200 by 100 pixels.
+    window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"XInputStylusTest", u"",
+                            WS_POPUP, 100, 100, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    QWidget* widget = platform::WindowWidget(window);
+    ASSERT_NE(widget, nullptr);
+    QElapsedTimer t;
+    t.start();
+    while (!widget->isVisible() || widget->windowHandle() == nullptr ||
+           !widget->windowHandle()->isExposed()) {
+      ASSERT_LT(t.elapsed(), 10'000) << "the window was never shown";
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    windowId = std::to_string(widget->winId());
+    Xdotool("mousemove 20 20");
+    Settle();
+    journal.clear();
+  }
+  void TearDown() override {
+    if (window != nullptr)
+      DestroyWindow(window);
+    UnregisterClass(u"XInputStylusTest", nullptr);
+    Settle(50);
+  }
+
+  // Runs xdotool while the event loop runs, as a user's pointer would move meanwhile.
+  static void Xdotool(const std::string& arguments) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", ("exec xdotool " + arguments).c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments;
+  }
+  // The user time Qt writes on the window for every press it handles itself.
+  std::string UserTime() {
+    return Output("xprop -id " + windowId + " _NET_WM_USER_TIME");
+  }
+
+  static pid_t xvfb, wm;
+  static std::string display;
+  HWND window = nullptr;
+  std::string windowId;
+};
+pid_t XInputStylus::xvfb = -1;
+pid_t XInputStylus::wm = -1;
+std::string XInputStylus::display;
+
+TEST_F(XInputStylus, ThePointerGivesTheMessagesQtWouldHaveGiven) {
+  const std::string pause =
+      " sleep " + std::to_string((QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300) /
+                                 1000.0) +
+      " ";
+  struct Case {
+    const char* name;
+    std::string xdotool;
+    std::vector<std::string> expected;
+    bool onlyTheLeftButton = true;  // Qt handles the other buttons itself
+  };
+  const Case cases[] = {
+      {"a click", "mousemove 150 130 click 1", {"down 50,30", "up 50,30"}},
+      {"a double click",
+       "mousemove 150 130 click --repeat 2 --delay 80 1",
+       {"down 50,30", "up 50,30", "double 50,30", "up 50,30"}},
+      {"three clicks: the third begins afresh",
+       "mousemove 150 130 click --repeat 3 --delay 80 1",
+       {"down 50,30", "up 50,30", "double 50,30", "up 50,30", "down 50,30", "up 50,30"}},
+      {"two clicks further apart than the interval",
+       "mousemove 150 130 click 1" + pause + "click 1",
+       {"down 50,30", "up 50,30", "down 50,30", "up 50,30"}},
+      {"two clicks further apart than the distance",
+       "mousemove 150 130 click 1 mousemove 170 130 click 1",
+       {"down 50,30", "up 50,30", "down 70,30", "up 70,30"}},
+      {"another button between two clicks",
+       "mousemove 150 130 click 1 click 3 click 1",
+       {"down 50,30", "up 50,30", "down 50,30", "up 50,30"},
+       false},
+      {"moves without the button, and the other buttons", "mousemove 160 140 click 2 click 3",
+       {},
+       false},
+      {"held, moved outside and lifted there: the window keeps the stylus",
+       "mousemove 150 130 mousedown 1 sleep 0.05 mousemove 160 150 sleep 0.05 mousemove 60 300 "
+       "sleep 0.05 mouseup 1",
+       {"down 50,30", "move 60,50", "move -40,200", "up -40,200"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    journal.clear();
+    const std::string untouched = UserTime();
+    Xdotool(c.xdotool + " mousemove 20 20" + pause);
+    Settle();
+    EXPECT_EQ(journal, c.expected);
+    if (c.onlyTheLeftButton) {
+      EXPECT_EQ(UserTime(), untouched) << "Qt handled a press itself";
+    }
+  }
+}
+
+// A modal window lets Qt decide which windows it blocks: one modal to the application blocks
+// ours, one modal to a window hierarchy that ours is not in (the options dialog) does not.
+TEST_F(XInputStylus, WhileAModalWindowIsOpenQtDecides) {
+  struct Case {
+    Qt::WindowModality modality;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {Qt::ApplicationModal, {}},
+      {Qt::WindowModal, {"down 50,30", "up 50,30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modality == Qt::ApplicationModal ? "application modal" : "window modal");
+    QDialog dialog;
+    dialog.setWindowModality(c.modality);
+    dialog.setGeometry(300, 300, 200, 100);
+    dialog.show();
+    Settle();
+    journal.clear();
+    Xdotool("mousemove 150 130 click 1 mousemove 20 20");
+    Settle();
+    EXPECT_EQ(journal, c.expected);
+    dialog.hide();
+    Settle(100);
+  }
+  journal.clear();
+  Xdotool("mousemove 150 130 click 1 mousemove 20 20");
+  Settle();
+  EXPECT_EQ(journal, (std::vector<std::string>{"down 50,30", "up 50,30"}))
+      << "the dialog closed, the window hears the stylus again";
+}
+
+}  // namespace
