@@ -8,6 +8,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QPointer>
 #include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
@@ -74,9 +75,9 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   }
 
  private:
-  // The shown window an event is for, when this filter may take it: a plain pointer's event
-  // on one of our windows, with nothing in the way that Qt would handle differently.
-  HWND Target(const xcb_input_button_press_event_t& e, QWidget** widgetOut) {
+  // The window of ours an event is reported to, when this filter may take it: a plain
+  // pointer's event, with nothing in the way that Qt would handle differently.
+  QWidget* Target(const xcb_input_button_press_event_t& e) {
     if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
       return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
     if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
@@ -86,11 +87,15 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     if (QGuiApplication::modalWindow() != nullptr || QApplication::activePopupWidget() != nullptr)
       return nullptr;
     QWidget* widget = QWidget::find(e.event);
-    HWND hwnd = widget != nullptr ? ShownWindowHandle(widget) : nullptr;
-    if (hwnd == nullptr || !widget->isVisible() || !widget->isEnabled())
+    if (widget == nullptr || ShownWindowHandle(widget) == nullptr || !widget->isVisible())
       return nullptr;
-    *widgetOut = widget;
-    return hwnd;
+    return widget;
+  }
+
+  // Delivers to the widget that took the press, at `at` in `window`'s logical pixels.
+  void Deliver(QWidget* window, UINT message, const QPointF& at) {
+    const QPoint p = (held_ == window ? at : held_->mapFrom(window, at)).toPoint();
+    DeliverStylusPixels(ShownWindowHandle(held_), message, p.x(), p.y());
   }
 
   bool Pointer(const xcb_input_button_press_event_t& e) {
@@ -98,22 +103,25 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     // asks for them (tablets, scrolling), and those are Qt's whatever the device.
     if (KindOf(e.deviceid) != DeviceKind::kMasterPointer)
       return false;
-    QWidget* widget = nullptr;
-    HWND hwnd = Target(e, &widget);
-    const double ratio = widget != nullptr ? std::max(1.0, widget->devicePixelRatioF()) : 1.0;
+    QWidget* window = Target(e);
+    const double ratio = window != nullptr ? std::max(1.0, window->devicePixelRatioF()) : 1.0;
     const double rootX = FromFixed(e.root_x) / ratio, rootY = FromFixed(e.root_y) / ratio;
     const QPointF at(FromFixed(e.event_x) / ratio, FromFixed(e.event_y) / ratio);
     const DoubleClickRules rules = Rules();
+    // While the button is down, the widget that took the press has every move and the
+    // release, wherever the pointer is (the server's grab reports them to the same window).
+    const bool holding = window != nullptr && heldWindow_ == e.event && !held_.isNull() &&
+                         ShownWindowHandle(held_) != nullptr;
     if (e.event_type == XCB_INPUT_MOTION) {
-      if (hwnd != nullptr)
+      if (window != nullptr)
         PointerMoved(clicks_, rootX, rootY, rules);
-      if (hwnd == nullptr || held_ != e.event)
-        return false;  // moves without the press we took: Qt's, as before
+      if (!holding)
+        return false;  // moves without a press we took: Qt's, as before
       if (rootX == lastX_ && rootY == lastY_)
         return true;  // a valuator changed, not the position: no move
       lastX_ = rootX;
       lastY_ = rootY;
-      DeliverStylusPixels(hwnd, WM_MOUSEMOVE, qRound(at.x()), qRound(at.y()));
+      Deliver(window, WM_MOUSEMOVE, at);
       return true;
     }
     if (e.detail != 1) {
@@ -122,25 +130,28 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
       return false;
     }
     if (e.event_type == XCB_INPUT_BUTTON_RELEASE) {
-      const bool ours = held_ == e.event;
-      held_ = 0;
-      if (!ours || hwnd == nullptr)
-        return false;
-      DeliverStylusPixels(hwnd, WM_LBUTTONUP, qRound(at.x()), qRound(at.y()));
-      return true;
+      if (holding)
+        Deliver(window, WM_LBUTTONUP, at);
+      heldWindow_ = 0;
+      held_ = nullptr;
+      return holding;
     }
-    // A press on a child widget without a window of its own is Qt's to route.
-    if (hwnd == nullptr || widget->childAt(at.toPoint()) != nullptr) {
+    // The press goes to the widget under the pointer, as Qt picks it.
+    QWidget* receiver = window != nullptr ? window->childAt(at.toPoint()) : nullptr;
+    if (receiver == nullptr)
+      receiver = window;
+    if (receiver == nullptr || ShownWindowHandle(receiver) == nullptr || !receiver->isEnabled()) {
       clicks_.armed = false;
-      held_ = 0;
+      heldWindow_ = 0;
+      held_ = nullptr;
       return false;
     }
-    held_ = e.event;
+    heldWindow_ = e.event;
+    held_ = receiver;
     lastX_ = rootX;
     lastY_ = rootY;
     const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, rules);
-    DeliverStylusPixels(hwnd, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, qRound(at.x()),
-                        qRound(at.y()));
+    Deliver(window, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at);
     return true;
   }
 
@@ -206,7 +217,9 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   std::unordered_map<xcb_input_device_id_t, DeviceKind> kinds_;
   xcb_input_xi_query_device_cookie_t pending_{};
   bool asked_ = false;
-  xcb_window_t held_ = 0;         // the window whose left press we took, while the button is down
+  // The X window and the widget of the left press we took, while the button is down.
+  xcb_window_t heldWindow_ = 0;
+  QPointer<QWidget> held_;
   double lastX_ = 0, lastY_ = 0;  // where the pointer was last delivered, on the screen
   DoubleClickState clicks_;
 };

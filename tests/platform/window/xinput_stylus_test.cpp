@@ -3,10 +3,10 @@
 // the button held, the grab while it is held), taken before Qt sees them; where a modal
 // window is open, Qt still decides.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -27,6 +27,7 @@
 namespace {
 
 std::vector<std::string> journal;
+HWND childWindow = nullptr;
 
 LRESULT StylusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const char* name = message == WM_LBUTTONDOWN     ? "down"
@@ -36,7 +37,8 @@ LRESULT StylusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                                                    : nullptr;
   if (name == nullptr)
     return DefWindowProc(hwnd, message, wParam, lParam);
-  journal.push_back(std::string(name) + " " + std::to_string(GET_X_LPARAM(lParam)) + "," +
+  journal.push_back(std::string(hwnd == childWindow ? "child " : "") + name + " " +
+                    std::to_string(GET_X_LPARAM(lParam)) + "," +
                     std::to_string(GET_Y_LPARAM(lParam)));
   return 0;
 }
@@ -130,9 +132,13 @@ class XInputStylus : public ::testing::Test {
     wc.lpszClassName = u"XInputStylusTest";
     ASSERT_NE(RegisterClass(&wc), 0);
     // The window's client area at (100, 100) on the screen, 200 by 100 pixels.
-    window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"XInputStylusTest", u"",
-                            WS_POPUP, 100, 100, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"XInputStylusTest", u"", WS_POPUP,
+                            100, 100, 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
+    // A child window over the right half of the client area: (200, 100) on the screen.
+    childWindow = CreateWindowEx(0, u"XInputStylusTest", u"", WS_CHILD | WS_VISIBLE, 100, 0, 100,
+                                 100, window, nullptr, nullptr, nullptr);
+    ASSERT_NE(childWindow, nullptr);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     QWidget* widget = platform::WindowWidget(window);
     ASSERT_NE(widget, nullptr);
@@ -151,6 +157,7 @@ class XInputStylus : public ::testing::Test {
   void TearDown() override {
     if (window != nullptr)
       DestroyWindow(window);
+    childWindow = nullptr;
     UnregisterClass(u"XInputStylusTest", nullptr);
     Settle(50);
   }
@@ -169,9 +176,7 @@ class XInputStylus : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments;
   }
   // The user time Qt writes on the window for every press it handles itself.
-  std::string UserTime() {
-    return Output("xprop -id " + windowId + " _NET_WM_USER_TIME");
-  }
+  std::string UserTime() { return Output("xprop -id " + windowId + " _NET_WM_USER_TIME"); }
 
   static pid_t xvfb, wm;
   static std::string display;
@@ -184,8 +189,8 @@ std::string XInputStylus::display;
 
 TEST_F(XInputStylus, ThePointerGivesTheMessagesQtWouldHaveGiven) {
   const std::string pause =
-      " sleep " + std::to_string((QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300) /
-                                 1000.0) +
+      " sleep " +
+      std::to_string((QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300) / 1000.0) +
       " ";
   struct Case {
     const char* name;
@@ -201,6 +206,15 @@ TEST_F(XInputStylus, ThePointerGivesTheMessagesQtWouldHaveGiven) {
       {"three clicks: the third begins afresh",
        "mousemove 150 130 click --repeat 3 --delay 80 1",
        {"down 50,30", "up 50,30", "double 50,30", "up 50,30", "down 50,30", "up 50,30"}},
+      {"a click on the child window",
+       "mousemove 260 130 click 1",
+       {"child down 60,30", "child up 60,30"}},
+      {"a double click on the child window",
+       "mousemove 260 130 click --repeat 2 --delay 80 1",
+       {"child down 60,30", "child up 60,30", "child double 60,30", "child up 60,30"}},
+      {"held on the child and moved onto its parent: the child keeps the stylus",
+       "mousemove 260 130 mousedown 1 sleep 0.05 mousemove 150 130 sleep 0.05 mouseup 1",
+       {"child down 60,30", "child move -50,30", "child up -50,30"}},
       {"two clicks further apart than the interval",
        "mousemove 150 130 click 1" + pause + "click 1",
        {"down 50,30", "up 50,30", "down 50,30", "up 50,30"}},
@@ -211,7 +225,8 @@ TEST_F(XInputStylus, ThePointerGivesTheMessagesQtWouldHaveGiven) {
        "mousemove 150 130 click 1 click 3 click 1",
        {"down 50,30", "up 50,30", "down 50,30", "up 50,30"},
        false},
-      {"moves without the button, and the other buttons", "mousemove 160 140 click 2 click 3",
+      {"moves without the button, and the other buttons",
+       "mousemove 160 140 click 2 click 3",
        {},
        false},
       {"held, moved outside and lifted there: the window keeps the stylus",
