@@ -280,3 +280,41 @@ TEST_F(XInputStylus, WhileAModalWindowIsOpenQtDecides) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rules on their own, for what a real server rarely shows: its clock wrapping around.
+TEST(DoubleClick, SecondPressWithinTheIntervalAndDistanceOnly) {
+  struct Press {
+    uint32_t time;
+    double x, y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    std::vector<bool> twice;
+  };
+  const platform::DoubleClickRules rules{400, 5};
+  const Case cases[] = {
+      {"within", {{1000, 10, 10}, {1399, 15, 5}}, {false, true}},
+      {"the interval is over", {{1000, 10, 10}, {1400, 10, 10}}, {false, false}},
+      {"beyond the distance", {{1000, 10, 10}, {1100, 16, 10}}, {false, false}},
+      {"the clock wrapped between", {{0xFFFFFF00u, 10, 10}, {0x40, 10, 10}}, {false, true}},
+      {"a third press begins afresh, a fourth completes it",
+       {{1000, 10, 10}, {1100, 10, 10}, {1200, 10, 10}, {1300, 10, 10}},
+       {false, true, false, true}},
+  };
+  for (const Case& c : cases) {
+    platform::DoubleClickState state;
+    std::vector<bool> twice;
+    for (const Press& p : c.presses)
+      twice.push_back(platform::PressMakesDoubleClick(state, p.time, p.x, p.y, rules));
+    EXPECT_EQ(twice, c.twice) << c.name;
+  }
+  platform::DoubleClickState moved;
+  platform::PressMakesDoubleClick(moved, 1000, 10, 10, rules);
+  platform::PointerMoved(moved, 30, 10, rules);  // away and back between the presses
+  EXPECT_FALSE(platform::PressMakesDoubleClick(moved, 1100, 10, 10, rules));
+}
+
+}  // namespace
