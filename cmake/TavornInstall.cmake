@@ -40,8 +40,9 @@ foreach(part IN LISTS tavorn_platform_parts)
 endforeach()
 
 install(TARGETS ${tavorn_programs} RUNTIME DESTINATION ${TAVORN_INSTALL_BINDIR})
-# siphost's Qt side (libtavorn-siphost.so), which siphost opens from the module's folder.
-install(TARGETS tavorn ${tavorn_platform_libraries} tavorn_siphost_host
+# siphost's Qt side (libtavorn-siphost.so), which siphost opens from the module's folder, and
+# its auto-show library (libtavorn-autoshow.so), which the Qt side opens from beside itself.
+install(TARGETS tavorn ${tavorn_platform_libraries} tavorn_siphost_host tavorn_auto_show
         LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
 
 # The language maps as the build put them beside the module (the maps that come with

@@ -24,6 +24,7 @@
 
 #include "contract/module_exports.h"
 #include "host/auto_show.h"
+#include "host/auto_show_loader.h"
 #include "host/control_server.h"
 #include "host/early_sink.h"
 #include "host/panel_band.h"
@@ -110,11 +111,11 @@ QIcon TrayIcon() {
 }
 
 // Panel shown for focused text fields: on with --auto-show or the AutoShow setting.
-std::unique_ptr<AutoShow> StartAutoShow(int option, PanelHost& host) {
+std::unique_ptr<LoadedAutoShow> StartAutoShow(int option, PanelHost& host) {
   if (!AutoShowWanted(option))
     return nullptr;
   std::string why;
-  auto autoShow = AutoShow::Start([&host] { host.Show(); }, [&host] { host.Hide(); }, &why);
+  auto autoShow = LoadedAutoShow::Start([&host] { host.Show(); }, [&host] { host.Hide(); }, &why);
   if (autoShow == nullptr) {
     std::cerr << "siphost: " << why
               << "; the panel does not show itself for text fields (siphost --toggle does)\n";
