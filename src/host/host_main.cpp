@@ -18,6 +18,7 @@
 #include "host/panel_scale.h"
 #include "host/script_session.h"
 #include "host/wayland/options_process.h"
+#include "platform/gdi/fonts.h"
 
 namespace {
 
@@ -187,5 +188,9 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
     return 1;
   EarlySink sink(options);
   std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
-  return RunDesktop(options, &sink);
+  // The keys' faces are registered and measured while the panel and the input method start.
+  platform::PrepareKeyboardFontsAhead();
+  const int status = RunDesktop(options, &sink);
+  platform::FinishKeyboardFontsAhead();
+  return status;
 }
