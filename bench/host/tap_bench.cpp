@@ -169,6 +169,35 @@ void BM_TapToXTest(benchmark::State& state) {
 }
 BENCHMARK(BM_TapToXTest)->Arg(0)->Arg(1);
 
+// A tap as the panel gets it on the real event loop (real timers and idle paints): the
+// stylus messages, then the loop's work until it would sleep, which is when the X server
+// gets the processor to pass the tap's key on. The repaint of the released key comes after
+// that sleep and is not timed; it is waited for before the next tap.
+void BM_TapToIdleLoop(benchmark::State& state) {
+  Session& s = TheSession();
+  if (!s.ready) {
+    state.SkipWithError("the module could not be hosted");
+    return;
+  }
+  HWND keyboard = s.host.KeyboardWindow();
+  platform::UseVirtualClock(false);
+  auto painted = [keyboard] { return GetUpdateRect(keyboard, nullptr, FALSE) == FALSE; };
+  long paintsLeft = 0;
+  for (auto _ : state) {
+    Tap(s);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    paintsLeft += painted() ? 0 : 1;
+    for (int i = 0; i < 1000 && !painted(); ++i)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    state.ResumeTiming();
+  }
+  platform::UseVirtualClock(true);
+  state.counters["repaint_after_sleep"] =
+      double(paintsLeft) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_TapToIdleLoop);
+
 // 50 000 taps into the script mode's text pad: lines of 39 letters and an Enter (argument 1;
 // the text grows by a character a tap), or a letter and a backspace in turn (argument 0; the
 // text stays empty), so what the heap keeps beyond the text is what the pad or the keyboard

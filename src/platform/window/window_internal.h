@@ -61,6 +61,9 @@ void SyncWidgetVisibility(HWND hwnd);
 double PixelRatioOf(HWND hwnd);
 void ShowPaintedArea(HWND hwnd, const RECT& area);
 void SchedulePendingPaints();
+// How long the event loop holds pending paints, in whole milliseconds (0: paint now),
+// `sinceNs` after the stylus last went down (`stylusDown`) or up; sinceNs < 0: it never has.
+int PaintWaitMs(bool stylusDown, int64_t sinceNs);
 
 // Timer side (window_timer.cpp).
 void KillWindowTimers(HWND hwnd);

@@ -97,34 +97,32 @@ Qt::WindowFlags TopLevelFlags(HWND hwnd) {
   return flags;
 }
 
-// While the stylus is down, paints wait up to this long for the lift, so that the keys a
-// tap sends never queue behind the pressed key's repaint (the lift usually follows within
-// a millisecond; one frame later the key is drawn pressed in any case).
-constexpr qint64 kPaintHoldAfterPressMs = 16;
-
 struct StylusHold {
   bool down = false;
-  QElapsedTimer since;
+  QElapsedTimer since;  // the last press or lift
 };
 StylusHold stylusHold;
 
-// Sends the pending paints once the event loop is idle, as an idle message loop would.
+// Sends the pending paints once the event loop is idle, as an idle message loop would, and
+// once the tap's key is on its way (PaintWaitMs).
 class PaintScheduler : public QObject {
  public:
   bool event(QEvent* e) override {
     if (e->type() != QEvent::User)
       return QObject::event(e);
-    qint64 held = stylusHold.down ? stylusHold.since.elapsed() : kPaintHoldAfterPressMs;
-    if (held < kPaintHoldAfterPressMs) {
-      QTimer::singleShot(int(kPaintHoldAfterPressMs - held), this, [this] {
-        scheduled_ = false;
-        DispatchPendingPaints();
-      });
-      return true;
+    Run();
+    return true;
+  }
+  void Run() {
+    // Asked again when the wait is over: a press meanwhile holds the paints once more.
+    int waitMs = PaintWaitMs(stylusHold.down,
+                             stylusHold.since.isValid() ? stylusHold.since.nsecsElapsed() : -1);
+    if (waitMs > 0) {
+      QTimer::singleShot(waitMs, Qt::PreciseTimer, this, [this] { Run(); });
+      return;
     }
     scheduled_ = false;
     DispatchPendingPaints();
-    return true;
   }
   void Schedule() {
     if (scheduled_)
@@ -206,6 +204,23 @@ void ShowPaintedArea(HWND hwnd, const RECT& area) {
   widget->update(pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top);
 }
 
+// While the stylus is down, paints wait up to this long for the lift, so that the keys a
+// tap sends never queue behind the pressed key's repaint (the lift usually follows within
+// a millisecond; one frame later the key is drawn pressed in any case).
+constexpr int64_t kPaintHoldAfterPressNs = 16'000'000;
+// After the lift, paints wait this long more. The lift has just written its key to the X
+// server, and the kernel, expecting the writer to sleep, runs the server on this processor
+// next: painting at once would keep the server, and the key, waiting for the whole repaint,
+// while a millisecond of sleep lets the key reach its client first.
+constexpr int64_t kPaintDelayAfterLiftNs = 1'000'000;
+
+int PaintWaitMs(bool stylusDown, int64_t sinceNs) {
+  if (sinceNs < 0)
+    return 0;
+  int64_t wait = (stylusDown ? kPaintHoldAfterPressNs : kPaintDelayAfterLiftNs) - sinceNs;
+  return wait > 0 ? int((wait + 999'999) / 1'000'000) : 0;
+}
+
 void SchedulePendingPaints() {
   if (PaintScheduler* scheduler = Scheduler())
     scheduler->Schedule();
@@ -239,6 +254,7 @@ void DeliverStylus(HWND hwnd, UINT message, int x, int y) {
     stylusHold.since.start();
   } else if (message == WM_LBUTTONUP) {
     stylusHold.down = false;
+    stylusHold.since.start();
   }
   WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   SendMessage(target, message, keys, MAKELPARAM(x, y));
