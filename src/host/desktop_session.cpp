@@ -220,6 +220,11 @@ int DesktopSession::Run() {
   // fields) nor the tray, which may need the session bus, and either can take long to
   // reach: they come once the keyboard is on screen (the tray icon once a tray starts).
   afterFirstPaint_ = [this, compositorTells] {
+    // The settings are read in bursts (the start, each show, the options): from the first
+    // paint on, whenever the loop is about to wait, the host lets go of the store's file
+    // and of SQLite until the next one.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [] { platform::CloseIdleRegistryStore(); });
     if (!compositorTells)
       autoShow_ = StartAutoShow(options_.autoShow, *host_);
     if (wayland_ != nullptr)
@@ -237,10 +242,6 @@ int DesktopSession::Run() {
                      [] { QCoreApplication::quit(); });
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  // The settings are read in bursts (the start, each show, the options): whenever the loop
-  // is about to wait, the host lets go of the store's file and of SQLite until the next one.
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                   [] { platform::CloseIdleRegistryStore(); });
   return QApplication::exec();
 }
 
