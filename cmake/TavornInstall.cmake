@@ -22,12 +22,11 @@ foreach(program IN LISTS tavorn_programs)
   target_compile_definitions(${program} PRIVATE TAVORN_VERSION_TEXT="${TAVORN_VERSION_TEXT}")
 endforeach()
 
-# Installed programs find the platform library in the module's folder; the libraries there
-# find each other beside themselves ($ORIGIN, the project's default). siphost links only the
-# C library and opens its host library by its path: with no library path of its own it
-# searches no folder for the C library before the system's.
-set_target_properties(sipboot tavorn-reg PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVORN_INSTALL_MODULEDIR}")
-set_target_properties(siphost PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
+# The libraries in the module's folder find each other beside themselves ($ORIGIN, the
+# project's default). The programs have no library path of their own, so they search no
+# folder for the C library before the system's: siphost links only the C library and opens
+# its host library by its path, sipboot and tavorn-reg carry the platform code they use.
+set_target_properties(${tavorn_programs} PROPERTIES INSTALL_RPATH "")
 
 # The platform layer's shared libraries: every one that tavorn_platform stands for.
 get_target_property(tavorn_platform_parts tavorn_platform INTERFACE_LINK_LIBRARIES)

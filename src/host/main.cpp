@@ -130,11 +130,13 @@ bool HostLibraryPath(char* path, size_t size) {
 }
 
 // Opens the host library; Qt is loaded only here. With it come the platform libraries a
-// module needs, wherever the module itself lies.
+// module needs, wherever the module itself lies. Functions are bound when first called, as
+// for a program linked with Qt: binding all of them at once (the C++ runtime's, X11's, ours)
+// was a sixth of the loader's work here, mostly for functions a session never calls.
 void* OpenHostLibrary() {
   char path[PATH_MAX];
   void* library = dlopen(HostLibraryPath(path, sizeof path) ? path : kSiphostHostLibrary,
-                         RTLD_NOW | RTLD_LOCAL);
+                         RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
     Print(2, {"siphost: cannot load the host: ", why != nullptr ? why : "unknown error", "\n"});

@@ -46,6 +46,7 @@ PATH="$prefix/bin:$(keep_outside_build "$PATH")"
 LD_LIBRARY_PATH=$(keep_outside_build "${LD_LIBRARY_PATH:-}")
 export PATH LD_LIBRARY_PATH
 # siphost itself links only the C library; its host library links the platform libraries.
+# sipboot and tavorn-reg carry the platform code they use and load none of our libraries.
 for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so lib/tavorn/libtavorn-siphost.so; do
   libraries=$(ldd "$prefix/$file")
   if grep -q 'not found' <<<"$libraries"; then fail "$file: $(grep 'not found' <<<"$libraries")"; fi
@@ -53,9 +54,10 @@ for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so lib/t
   # Each of Tavorn's own libraries (libtavorn-system.so, ...) from the prefix.
   ours=$(sed -n 's/^\s*\(libtavorn-[a-z]*\.so\) => \(\S*\) .*/\1 \2/p' <<<"$libraries")
   if [ -z "$ours" ]; then
-    [ "$file" = bin/siphost ] || fail "$file links none of the platform libraries"
+    case $file in bin/*) ;; *) fail "$file links none of the platform libraries" ;; esac
     continue
   fi
+  case $file in bin/*) fail "$file loads our libraries: $ours" ;; esac
   while read -r name path; do
     expect_eq "$file: $name" "$prefix/lib/tavorn/$name" "$(realpath -m "$path")"
   done <<<"$ours"
