@@ -87,6 +87,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The settings store loads libsqlite3 while it has its file open (the library's
+# dependencies do not name it, so shlibdeps cannot find it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0")
 # Faces the key painting asks for by name ("Tahoma" has a metric-compatible free face), and
 # the sound library the key click is played through (opened when the first click sounds).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core, libcanberra0")
