@@ -39,8 +39,9 @@ foreach(part IN LISTS tavorn_platform_parts)
 endforeach()
 
 install(TARGETS ${tavorn_programs} RUNTIME DESTINATION ${TAVORN_INSTALL_BINDIR})
-# siphost's Qt side (libtavorn-siphost.so), which siphost opens from the module's folder.
-install(TARGETS tavorn ${tavorn_platform_libraries} tavorn_siphost_host
+# siphost's Qt side (libtavorn-siphost.so), which siphost opens from the module's folder, and
+# its auto-show library (libtavorn-autoshow.so), which the Qt side opens from beside itself.
+install(TARGETS tavorn ${tavorn_platform_libraries} tavorn_siphost_host tavorn_auto_show
         LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
 
 # The language maps as the build put them beside the module (the maps that come with
@@ -86,6 +87,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The settings store loads libsqlite3 while it has its file open (the library's
+# dependencies do not name it, so shlibdeps cannot find it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0")
 # Faces the key painting asks for by name ("Tahoma" has a metric-compatible free face), and
 # the sound library the key click is played through (opened when the first click sounds).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core, libcanberra0")

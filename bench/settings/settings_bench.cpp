@@ -48,6 +48,20 @@ BENCHMARK(BM_ReadGlobals)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// What a show pays when the host closed the store while idle: SQLite loaded and the file
+// opened again, then the whole record read.
+void BM_ReadGlobalsFromClosedStore(benchmark::State& state) {
+  PrepareFilledStore();
+  for (auto _ : state) {
+    platform::CloseIdleRegistryStore();
+    benchmark::DoNotOptimize(ReadGlobals());
+  }
+}
+BENCHMARK(BM_ReadGlobalsFromClosedStore)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 void BM_WriteGlobals(benchmark::State& state) {
   PrepareFilledStore();
   for (auto _ : state) {

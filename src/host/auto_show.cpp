@@ -12,8 +12,6 @@
 #undef signals
 #include <atspi/atspi.h>
 
-#include "host/x11_dock.h"
-
 struct AutoShow::State {
   std::function<void()> show;
   std::function<void()> hide;
@@ -74,20 +72,7 @@ void OnFocusEvent(AtspiEvent* event, void* data) {
   g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-bool RootWindowHasBusAddress() {
-  auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr && RootWindowHasProperty(x11->display(), "AT_SPI_BUS");
-}
-
 }  // namespace
-
-bool AccessibilityBusReachable() {
-  const char* direct = std::getenv("AT_SPI_BUS_ADDRESS");
-  const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  return (direct != nullptr && direct[0] != 0) || (session != nullptr && session[0] != 0) ||
-         RootWindowHasBusAddress();
-}
 
 std::unique_ptr<AutoShow> AutoShow::Start(std::function<void()> show, std::function<void()> hide,
                                           std::string* why) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,11 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <thread>
 
 #include "contract/module_exports.h"
 #include "host/auto_show.h"
+#include "host/auto_show_loader.h"
 #include "host/control_server.h"
 #include "host/early_sink.h"
 #include "host/panel_band.h"
@@ -36,6 +37,7 @@
 #include "host/xtest_sink.h"
 #include "platform/control/sip.h"
 #include "platform/control/sip_socket.h"
+#include "platform/registry/registry.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_qt.h"
 
@@ -71,7 +73,7 @@ Takeover BecomeHostOrAskIt(const char* request, int* listenFd, std::string* erro
     if (*error != platform::kAnotherSipHostRuns)
       return Takeover::kFailed;
     if (platform::SendSipHostRequest(request, &reply) == platform::SipRequestResult::kDone) {
-      std::cerr << "siphost: already running; asked it to " << request << '\n';
+      std::fprintf(stderr, "siphost: already running; asked it to %s\n", request);
       return Takeover::kHandedOver;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -110,14 +112,16 @@ QIcon TrayIcon() {
 }
 
 // Panel shown for focused text fields: on with --auto-show or the AutoShow setting.
-std::unique_ptr<AutoShow> StartAutoShow(int option, PanelHost& host) {
+std::unique_ptr<LoadedAutoShow> StartAutoShow(int option, PanelHost& host) {
   if (!AutoShowWanted(option))
     return nullptr;
   std::string why;
-  auto autoShow = AutoShow::Start([&host] { host.Show(); }, [&host] { host.Hide(); }, &why);
+  auto autoShow = LoadedAutoShow::Start([&host] { host.Show(); }, [&host] { host.Hide(); }, &why);
   if (autoShow == nullptr) {
-    std::cerr << "siphost: " << why
-              << "; the panel does not show itself for text fields (siphost --toggle does)\n";
+    std::fprintf(stderr,
+                 "siphost: %s; the panel does not show itself for text fields (siphost --toggle "
+                 "does)\n",
+                 why.c_str());
   }
   return autoShow;
 }
@@ -217,6 +221,11 @@ int DesktopSession::Run() {
   // fields) nor the tray, which may need the session bus, and either can take long to
   // reach: they come once the keyboard is on screen (the tray icon once a tray starts).
   afterFirstPaint_ = [this, compositorTells] {
+    // The settings are read in bursts (the start, each show, the options): from the first
+    // paint on, whenever the loop is about to wait, the host lets go of the store's file
+    // and of SQLite until the next one.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [] { platform::CloseIdleRegistryStore(); });
     if (!compositorTells)
       autoShow_ = StartAutoShow(options_.autoShow, *host_);
     if (wayland_ != nullptr)
@@ -357,8 +366,10 @@ void DesktopSession::StartStatusNotifier() {
   statusItem_ = StatusNotifierItem::Start(TrayIcon().pixmap(32, 32).toImage(),
                                           QStringLiteral("Tavorn keyboard"), commands, &error);
   if (statusItem_ == nullptr) {
-    std::cerr << "siphost: " << error
-              << "; siphost --toggle, siphost --options and siphost --quit do what its menu does\n";
+    std::fprintf(stderr,
+                 "siphost: %s; siphost --toggle, siphost --options and siphost --quit do what its "
+                 "menu does\n",
+                 error.c_str());
   }
 }
 
@@ -428,7 +439,7 @@ int RunDesktop(const DesktopOptions& options, EarlySink* early) {
     case DesktopSession::StartResult::kHandedOver:
       return 0;
     case DesktopSession::StartResult::kFailed:
-      std::cerr << "siphost: " << error << '\n';
+      std::fprintf(stderr, "siphost: %s\n", error.c_str());
       return 1;
     case DesktopSession::StartResult::kStarted:
       break;

@@ -10,7 +10,7 @@
 #include "host/panel_host.h"
 #include "platform/system/host_services.h"
 
-class AutoShow;
+class LoadedAutoShow;
 class EarlySink;
 class ControlServer;
 class QMenu;
@@ -107,7 +107,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<TrayWatch> trayWatch_;            // until a system tray appears
   std::unique_ptr<StatusNotifierItem> statusItem_;  // the tray icon on Wayland
-  std::unique_ptr<AutoShow> autoShow_;
+  std::unique_ptr<LoadedAutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
   bool firstPaintSeen_ = false;
   // "show", "hide" and "toggle" requests answered but not carried out yet, in order.

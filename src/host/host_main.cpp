@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <ext/stdio_sync_filebuf.h>
 #include <fstream>
-#include <iostream>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "host/panel_scale.h"
 #include "host/script_session.h"
 #include "host/wayland/options_process.h"
+#include "platform/gdi/fonts.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ constexpr char kUsage[] =
     "       siphost --script FILE|- [--screen WIDTHxHEIGHT[+MENUBAR]] [--scale F]\n";
 
 int Usage() {
-  std::cerr << kUsage;
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -49,7 +52,7 @@ bool ParseScreen(const std::string& text, ScriptOptions* options) {
 bool ParseScaleOption(const char* text, int* scale) {
   int parsed = ParseScale(text);
   if (parsed < 0) {
-    std::cerr << "siphost: --scale takes a factor from 0.5 to 8 (1.5 or 150%) or auto\n";
+    std::fputs("siphost: --scale takes a factor from 0.5 to 8 (1.5 or 150%) or auto\n", stderr);
     return false;
   }
   *scale = parsed;
@@ -65,7 +68,7 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
       file = argv[++i];
     } else if (a == "--screen" && i + 1 < argc) {
       if (!ParseScreen(argv[++i], &options)) {
-        std::cerr << "siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n";
+        std::fputs("siphost: --screen takes WIDTHxHEIGHT or WIDTHxHEIGHT+MENUBAR\n", stderr);
         return 2;
       }
     } else if (a == "--scale" && i + 1 < argc) {
@@ -80,14 +83,24 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
   // Scripted sessions never need a display.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argcQt, argvQt);
+  // Streams over the C library's standard files, tied and flushed as std::cin, std::cout
+  // and std::cerr are: the host includes no <iostream>, so the panel's start sets up no
+  // standard streams it never uses.
+  __gnu_cxx::stdio_sync_filebuf<char> inFile(stdin), outFile(stdout), errFile(stderr);
+  std::istream standardIn(&inFile);
+  std::ostream standardOut(&outFile);
+  std::ostream standardErr(&errFile);
+  standardIn.tie(&standardOut);
+  standardErr.tie(&standardOut);
+  standardErr.setf(std::ios_base::unitbuf);
   if (file == "-")
-    return RunScript(std::cin, "-", options, std::cout, std::cerr);
+    return RunScript(standardIn, "-", options, standardOut, standardErr);
   std::ifstream in(file);
   if (!in) {
-    std::cerr << "siphost: cannot read " << file << '\n';
+    std::fprintf(stderr, "siphost: cannot read %s\n", file.c_str());
     return 1;
   }
-  return RunScript(in, file, options, std::cout, std::cerr);
+  return RunScript(in, file, options, standardOut, standardErr);
 }
 
 // siphost is the input method of its own panel: Qt's input-context plugins (and the session
@@ -119,11 +132,11 @@ bool ChooseDisplaySystem(const std::string& asked, DesktopOptions* options) {
   Backend backend;
   std::string error, note;
   if (!ChooseBackend(asked, &backend, &error, &note)) {
-    std::cerr << "siphost: " << error << '\n';
+    std::fprintf(stderr, "siphost: %s\n", error.c_str());
     return false;
   }
   if (!note.empty())
-    std::cerr << "siphost: " << note << '\n';
+    std::fprintf(stderr, "siphost: %s\n", note.c_str());
   options->wayland = backend == Backend::kWayland;
   // The module's windows live offscreen there: the host presents the panel itself.
   if (options->wayland)
@@ -187,5 +200,9 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
     return 1;
   EarlySink sink(options);
   std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
-  return RunDesktop(options, &sink);
+  // The keys' faces are registered and measured while the panel and the input method start.
+  platform::PrepareKeyboardFontsAhead();
+  const int status = RunDesktop(options, &sink);
+  platform::FinishKeyboardFontsAhead();
+  return status;
 }

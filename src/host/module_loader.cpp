@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <vector>
 
 #include "contract/module_exports.h"
@@ -63,7 +62,7 @@ bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId,
   std::string error;
   if (FAILED(CallModuleRegistration(module, true, &error))) {
     if (!error.empty())
-      std::cerr << "siphost: registering " << module << ": " << error << '\n';
+      std::fprintf(stderr, "siphost: registering %s: %s\n", module.c_str(), error.c_str());
     return false;
   }
   WriteInstallDefaults();

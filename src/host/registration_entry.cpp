@@ -1,7 +1,7 @@
 // siphost's registration calls, run in the host library.
 #include "host/registration_entry.h"
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "host/install_defaults.h"
@@ -12,11 +12,12 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_registratio
   std::string error;
   HRESULT hr = CallModuleRegistration(module, registering != 0, &error);
   if (FAILED(hr)) {
-    std::cerr << "siphost: " << error << '\n';
+    std::fprintf(stderr, "siphost: %s\n", error.c_str());
     return 1;
   }
   if (registering != 0 && !WriteInstallDefaults()) {
-    std::cerr << "siphost: registered, but the keyboard and skin settings cannot be written\n";
+    std::fputs("siphost: registered, but the keyboard and skin settings cannot be written\n",
+               stderr);
     return 1;
   }
   return 0;

@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -91,8 +91,10 @@ std::unique_ptr<TrayWatch> WatchForSystemTray(std::function<void()> create) {
     create();
     return nullptr;
   }
-  std::cerr << "siphost: no system tray; siphost --toggle, siphost --options and siphost --quit "
-               "do what its menu does (the icon appears once a tray starts)\n";
+  std::fputs(
+      "siphost: no system tray; siphost --toggle, siphost --options and siphost --quit "
+      "do what its menu does (the icon appears once a tray starts)\n",
+      stderr);
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 != nullptr && x11->connection() != nullptr)
     return std::make_unique<ManagerMessageWatch>(x11->connection(), std::move(create));

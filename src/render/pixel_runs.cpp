@@ -1,6 +1,7 @@
 // Runs of equal pixels for the built-in pictures, and the bitmap made from them.
 #include "render/pixel_runs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
@@ -40,7 +41,8 @@ HBITMAP DecodePixelRuns(const uint8_t* data, size_t size, int largestSide, int* 
   info.bmiHeader.biWidth = w;
   info.bmiHeader.biHeight = -h;  // top-down, as the runs are
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  // Three bytes a pixel: the pictures are opaque, so a fourth byte would hold nothing.
+  info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -49,18 +51,32 @@ HBITMAP DecodePixelRuns(const uint8_t* data, size_t size, int largestSide, int* 
       DeleteObject(bitmap);
     return nullptr;
   }
-  auto* out = static_cast<uint32_t*>(bits);
+  // Rows of a 24-bit section are padded to four bytes; runs go on across row ends.
+  auto* out = static_cast<uint8_t*>(bits);
+  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
   const size_t total = size_t(w) * size_t(h);
   size_t filled = 0;
   size_t at = kPixelRunsHeader;
+  uint8_t* rowStart = out;
+  uint8_t* pixel = out;
+  int x = 0;
   for (; at + 4 <= size && filled < total; at += 4) {
     const size_t run = data[at];
     if (run == 0 || filled + run > total)
       break;
-    const uint32_t colour =
-        0xFF000000u | (uint32_t(data[at + 3]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 1];
-    for (size_t i = 0; i < run; ++i)
-      out[filled + i] = colour;
+    const uint8_t* colour = data + at + 1;  // blue, green, red: the pixel's bytes
+    for (size_t left = run; left > 0;) {
+      const size_t n = std::min(left, size_t(w - x));
+      for (size_t i = 0; i < n; ++i, pixel += 3)
+        std::memcpy(pixel, colour, 3);
+      left -= n;
+      x += int(n);
+      if (x == w) {
+        x = 0;
+        rowStart += stride;
+        pixel = rowStart;
+      }
+    }
     filled += run;
   }
   if (filled != total || at != size) {

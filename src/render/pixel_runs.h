@@ -19,7 +19,7 @@ constexpr size_t kPixelRunsHeader = 8;
 // Runs for `pixels` (0x00RRGGBB, row by row from the top).
 std::vector<uint8_t> EncodePixelRuns(const std::vector<uint32_t>& pixels, int width, int height);
 
-// A new 32-bit bitmap from the runs; nullptr when they are not a whole picture of at most
+// A new 24-bit bitmap from the runs; nullptr when they are not a whole picture of at most
 // `largestSide` pixels a side. width and height get its size.
 HBITMAP DecodePixelRuns(const uint8_t* data, size_t size, int largestSide, int* width, int* height);
 

@@ -138,7 +138,8 @@ struct SkinImage {
   }
 
   // The decoded picture itself, out of the memory device context: every decoder gives an
-  // opaque 32-bit bitmap (transparent parts already laid over white), so no copy is needed.
+  // opaque bitmap (transparent parts already laid over white; 24 bits a pixel from pixel
+  // runs, 32 from the image decoders), so no copy is needed.
   HBITMAP TakeDecoded() {
     HBITMAP bitmap = decoded;
     SelectObject(memoryDc, previous);

@@ -469,6 +469,23 @@ TEST_F(XvfbSession, TheShownPanelReservesItsBandAndGivesItBackWhenHidden) {
             "Window " + panel + "  Position: 0,460 (screen: 0)  Geometry: 480x180");
 }
 
+// While the keyboard just sits shown, the host holds neither the settings file nor SQLite;
+// the next show reads the settings again and finds what another program wrote meanwhile.
+TEST_F(XvfbSession, TheShownKeyboardHoldsNoSqliteAndTheNextShowReadsNewSettings) {
+  StartHost();
+  const std::string maps = "/proc/" + std::to_string(host_) + "/maps";
+  auto holdsSqlite = [&] { return ReadAll(maps).find("libsqlite3") != std::string::npos; };
+  EXPECT_TRUE(WaitFor([&] { return !holdsSqlite(); }, 10000)) << ReadAll(maps);
+  Stroke(0x58, 30, 0);  // to the right: the Space gesture
+  EXPECT_EQ(Keys(1), (std::vector<std::string>{"KEY space 0 \" \""}));
+  SetSetting(u"GestSpace", 0);
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  ASSERT_EQ(RunProgram("siphost", {"--toggle"}).status, 0);
+  Stroke(0x58, 30, 0);  // the gesture is off now: the key under the start
+  EXPECT_EQ(Keys(2), (std::vector<std::string>{"KEY space 0 \" \"", "KEY x 0 \"x\""}));
+  EXPECT_TRUE(WaitFor([&] { return !holdsSqlite(); }, 10000)) << ReadAll(maps);
+}
+
 // A phone-sized screen with the panel at 2.25: --locate gives the scaled centres, clicks
 // there type the keys, a stroke of 45 screen pixels is the 20-pixel Space gesture, and the
 // reserved band is the scaled panel's height.

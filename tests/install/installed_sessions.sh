@@ -27,6 +27,7 @@ expect_eq() { # what, expected, actual
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so \
+  lib/tavorn/libtavorn-siphost.so lib/tavorn/libtavorn-autoshow.so \
   lib/tavorn/LANGUAGE/German.map lib/tavorn/LAYOUT/VGA/Pad/keyboard.def \
   share/applications/tavorn.desktop \
   share/man/man1/siphost.1.gz share/man/man1/sipboot.1.gz share/man/man1/tavorn-reg.1.gz; do
@@ -45,16 +46,22 @@ keep_outside_build() {
 PATH="$prefix/bin:$(keep_outside_build "$PATH")"
 LD_LIBRARY_PATH=$(keep_outside_build "${LD_LIBRARY_PATH:-}")
 export PATH LD_LIBRARY_PATH
-# siphost itself links only the C library; its host library links the platform libraries.
+# siphost itself links only the C library; its host library links the platform libraries;
+# the auto-show library, which the host library opens, links only libatspi and Qt.
 # sipboot and tavorn-reg carry the platform code they use and load none of our libraries.
-for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so lib/tavorn/libtavorn-siphost.so; do
+for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so lib/tavorn/libtavorn-siphost.so \
+  lib/tavorn/libtavorn-autoshow.so; do
   libraries=$(ldd "$prefix/$file")
   if grep -q 'not found' <<<"$libraries"; then fail "$file: $(grep 'not found' <<<"$libraries")"; fi
   if grep -qF "$build" <<<"$libraries"; then fail "$file uses the build folder"; fi
+  # The host starts without the accessibility library: only auto-show loads it.
+  if [ "$file" = lib/tavorn/libtavorn-siphost.so ] && grep -q libatspi <<<"$libraries"; then
+    fail "$file loads libatspi at start"
+  fi
   # Each of Tavorn's own libraries (libtavorn-system.so, ...) from the prefix.
   ours=$(sed -n 's/^\s*\(libtavorn-[a-z]*\.so\) => \(\S*\) .*/\1 \2/p' <<<"$libraries")
   if [ -z "$ours" ]; then
-    case $file in bin/*) ;; *) fail "$file links none of the platform libraries" ;; esac
+    case $file in bin/* | */libtavorn-autoshow.so) ;; *) fail "$file links none of the platform libraries" ;; esac
     continue
   fi
   case $file in bin/*) fail "$file loads our libraries: $ours" ;; esac

@@ -59,7 +59,10 @@ TEST(PixelRuns, RunsThatAreNotAWholePictureAreRefused) {
   int w = 0, h = 0;
   HBITMAP bitmap = render::DecodePixelRuns(good.data(), good.size(), 100, &w, &h);
   ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(Decoded(bitmap).pixel(2, 1) & 0xFFFFFF, 0xABCDEFu);
+  const QImage decoded = Decoded(bitmap);
+  EXPECT_EQ(decoded.pixel(2, 1) & 0xFFFFFF, 0xABCDEFu);
+  EXPECT_EQ(decoded.pixel(0, 1) & 0xFFFFFF, 0x123456u);  // the first run goes on past a row end
+  EXPECT_EQ(decoded.pixel(1, 1) & 0xFFFFFF, 0x123456u);
 
   struct Case {
     const char* what;

@@ -3,7 +3,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "contract/module_exports.h"
@@ -50,13 +50,13 @@ bool OptionsProcess::Open() {
     if (process != open_)
       return;
     open_ = nullptr;
-    std::cerr << "siphost: the options window ended before its dialog closed\n";
+    std::fputs("siphost: the options window ended before its dialog closed\n", stderr);
     lost_();
   });
   process->start();
   if (!process->waitForStarted()) {
-    std::cerr << "siphost: cannot start the options window: "
-              << process->errorString().toStdString() << '\n';
+    std::fprintf(stderr, "siphost: cannot start the options window: %s\n",
+                 process->errorString().toStdString().c_str());
     delete process;
     return false;
   }
@@ -71,13 +71,15 @@ int RunOptionsWindow(bool tellClosed) {
   LoadedInputMethod loaded;
   std::string error;
   if (!LoadInputMethod(classId, &loaded, &error)) {
-    std::cerr << "siphost: " << error << '\n';
+    std::fprintf(stderr, "siphost: %s\n", error.c_str());
     return 1;
   }
   // No panel here: the dialog's panel requests go to the running host.
   loaded.method->UserOptionsDlg(nullptr);
-  if (tellClosed)
-    std::cout << kOptionsClosedLine << std::endl;
+  if (tellClosed) {
+    std::printf("%s\n", kOptionsClosedLine);
+    std::fflush(stdout);
+  }
   UnloadInputMethod(&loaded);
   return 0;
 }

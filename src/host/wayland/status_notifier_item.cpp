@@ -14,7 +14,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QtEndian>
-#include <iostream>
+#include <cstdio>
 
 #include "host/wayland/bus_object.h"
 
@@ -233,7 +233,7 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Start(const QImage& icon
   if (bus.interface()->isServiceRegistered(QString::fromLatin1(kWatcherService)))
     item->RegisterWithWatcher();
   else
-    std::cerr << kNoTrayMessage;
+    std::fputs(kNoTrayMessage, stderr);
   return item;
 }
 
@@ -253,8 +253,8 @@ void StatusNotifierItem::RegisterWithWatcher() {
   auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
   QObject::connect(pending, &QDBusPendingCallWatcher::finished, [pending] {
     if (pending->isError()) {
-      std::cerr << "siphost: the tray did not take the icon: "
-                << pending->error().message().toStdString() << '\n';
+      std::fprintf(stderr, "siphost: the tray did not take the icon: %s\n",
+                   pending->error().message().toStdString().c_str());
     }
     pending->deleteLater();
   });

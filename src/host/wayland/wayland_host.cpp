@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QWidget>
-#include <iostream>
+#include <cstdio>
 #include <utility>
 
 #include "host/panel_host.h"
@@ -143,7 +143,7 @@ DockScreen WaylandHost::Dock() const {
 void WaylandHost::OnEvents() {
   if (connection_->DispatchPending())
     return;
-  std::cerr << "siphost: the connection to the Wayland compositor was lost\n";
+  std::fputs("siphost: the connection to the Wayland compositor was lost\n", stderr);
   events_->setEnabled(false);
   QCoreApplication::exit(1);
 }

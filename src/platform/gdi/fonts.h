@@ -10,4 +10,11 @@ namespace platform {
 // builds its own fonts, such as the options dialog, calls it before choosing a face.
 void EnsureKeyboardFonts();
 
+// Starts EnsureKeyboardFonts' work, and measuring the keyboard's regular and bold faces, on
+// a thread of its own while the caller goes on starting (after the GUI application is made;
+// nothing without one or once the fonts are known). The first text drawing waits for it;
+// FinishKeyboardFontsAhead does too and must be called before the application object goes.
+void PrepareKeyboardFontsAhead();
+void FinishKeyboardFontsAhead();
+
 }  // namespace platform

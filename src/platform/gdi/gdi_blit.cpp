@@ -76,6 +76,15 @@ void CopyPixels(Bitmap& dest, int dx, int dy, const Bitmap& src, int sx, int sy,
       std::memmove(dest.Row(dy + row) + 3 * dx, src.Row(sy + row) + 3 * sx, size_t(width) * 3);
       continue;
     }
+    if (dest.bitsPixel == 32 && !same) {
+      // 24-bit pictures (the built-in skins) onto a 32-bit surface.
+      const uchar* from = src.Row(sy + row) + 3 * sx;
+      auto* to = reinterpret_cast<uint32_t*>(dest.Row(dy + row)) + dx;
+      for (int col = 0; col < width; ++col, from += 3) {
+        to[col] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+      }
+      continue;
+    }
     for (int col = 0; col < width; ++col) {
       dest.Set(dx + col, dy + row, src.Get(sx + col, sy + row));
     }

@@ -3,14 +3,17 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QString>
+#include <QThread>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_qt.h"
 
@@ -278,22 +281,77 @@ Layout LayOut(const QString& string, UINT format, const RECT& rect, const gdi::F
   return layout;
 }
 
-}  // namespace
+// Whether EnsureFonts has done its work (or a thread started to do it); on the GUI thread.
+bool fontsEnsured = false;
+// The thread that registers the faces and measures the keyboard's two faces ahead of the
+// first text drawing, until EnsureFonts or FinishKeyboardFontsAhead waits for it.
+QThread* fontsAhead = nullptr;
 
-namespace gdi {
-
-void EnsureFonts() {
-  static bool done = false;
-  if (done) {
-    return;
-  }
-  done = true;
-  platform::EnsureGuiApplication();
+void RegisterTahoma() {
   for (const char* path : kTahomaFiles) {
     if (QFile::exists(QString::fromLatin1(path))) {
       QFontDatabase::addApplicationFont(QString::fromLatin1(path));
     }
   }
+}
+
+// What the first keys' text needs that outlives the thread doing it: the faces known to the
+// font database (which serves every thread) and, cached here, the Windows cell of the regular
+// and the bold face and whether the bold one is faint. The face objects themselves, which Qt
+// keeps per thread, go with it.
+void MeasureKeyFacesAhead() {
+  RegisterTahoma();
+  for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+    LOGFONTW lf{};
+    lf.lfHeight = kDefaultCellHeight;
+    lf.lfWeight = weight;
+    lf.lfPitchAndFamily = FF_SWISS | DEFAULT_PITCH;
+    const char16_t face[] = u"Tahoma";
+    std::memcpy(lf.lfFaceName, face, sizeof(face));
+    gdi::FontFace made;
+    MakeFace(lf, gdi::kUnitScale, made);
+  }
+}
+
+// Waits for the thread started ahead, if any; whether there was one.
+bool FinishFontsAhead() {
+  if (fontsAhead == nullptr) {
+    return false;
+  }
+  fontsAhead->wait();
+  delete fontsAhead;
+  fontsAhead = nullptr;
+  return true;
+}
+
+}  // namespace
+
+namespace platform {
+
+void PrepareKeyboardFontsAhead() {
+  if (fontsEnsured || QGuiApplication::instance() == nullptr) {
+    return;
+  }
+  fontsEnsured = true;
+  fontsAhead = QThread::create(MeasureKeyFacesAhead);
+  fontsAhead->start();
+}
+
+void FinishKeyboardFontsAhead() {
+  FinishFontsAhead();
+}
+
+}  // namespace platform
+
+namespace gdi {
+
+void EnsureFonts() {
+  if (FinishFontsAhead() || fontsEnsured) {
+    return;
+  }
+  fontsEnsured = true;
+  platform::EnsureGuiApplication();
+  RegisterTahoma();
 }
 
 const FontFace& Font::At(int scale) {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/registry/registry_store.h"
+#include "platform/registry/sqlite_library.h"
 #include "platform/system/text.h"
 
 namespace store = platform::registry_store;
+using platform::sqlite_library::Sql;
 
 struct HKEY__ {
   int64_t id;
@@ -157,7 +159,7 @@ int64_t FindChild(sqlite3* db, int64_t parent, const StoredName& name) {
   stmt.BindText(2, name.fold);
   int rc = stmt.Step();
   if (rc == SQLITE_ROW) {
-    return sqlite3_column_int64(stmt.get(), 0);
+    return Sql().column_int64(stmt.get(), 0);
   }
   return rc == SQLITE_DONE ? 0 : -1;
 }
@@ -167,7 +169,7 @@ int64_t InsertChild(sqlite3* db, int64_t parent, const StoredName& name) {
   stmt.BindInt(1, parent);
   stmt.BindText(2, name.name);
   stmt.BindText(3, name.fold);
-  return stmt.Step() == SQLITE_DONE ? sqlite3_last_insert_rowid(db) : -1;
+  return stmt.Step() == SQLITE_DONE ? Sql().last_insert_rowid(db) : -1;
 }
 
 // Walks (and with `create`, makes) the path below `base`; the result code of the walk.
@@ -372,12 +374,12 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
   if (rc != SQLITE_ROW) {
     return ERROR_REGISTRY_IO_FAILED;
   }
-  if (sqlite3_column_type(stmt.get(), 0) == SQLITE_NULL) {
+  if (Sql().column_type(stmt.get(), 0) == SQLITE_NULL) {
     return ERROR_FILE_NOT_FOUND;
   }
-  DWORD storedType = DWORD(sqlite3_column_int64(stmt.get(), 0));
-  const void* bytes = sqlite3_column_blob(stmt.get(), 1);
-  size_t length = size_t(sqlite3_column_bytes(stmt.get(), 1));
+  DWORD storedType = DWORD(Sql().column_int64(stmt.get(), 0));
+  const void* bytes = Sql().column_blob(stmt.get(), 1);
+  size_t length = size_t(Sql().column_bytes(stmt.get(), 1));
   return CopyData(bytes, length, storedType, type, data, size);
 }
 
@@ -396,7 +398,7 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* 
   if (stmt.Step() != SQLITE_DONE) {
     return ERROR_REGISTRY_IO_FAILED;
   }
-  return sqlite3_changes(call.db()) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  return Sql().changes(call.db()) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 LONG RegDeleteValueW(HKEY key, const WCHAR* name) {
@@ -416,7 +418,7 @@ LONG RegDeleteValueW(HKEY key, const WCHAR* name) {
       return ERROR_REGISTRY_IO_FAILED;
     }
   }
-  if (sqlite3_changes(call.db()) == 0) {
+  if (Sql().changes(call.db()) == 0) {
     return MissingItem(call.db(), call.id, ERROR_FILE_NOT_FOUND);
   }
   return write.Commit() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
@@ -488,7 +490,7 @@ LONG EnumerateItem(HKEY key, DWORD index, const char* sql, WCHAR* name, DWORD* n
     return ERROR_REGISTRY_IO_FAILED;
   }
   LONG nameRc =
-      CopyName(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)), name, nameLength);
+      CopyName(reinterpret_cast<const char*>(Sql().column_text(stmt.get(), 0)), name, nameLength);
   return nameRc == ERROR_SUCCESS ? take(stmt.get()) : nameRc;
 }
 
@@ -510,9 +512,9 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*
 LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*, DWORD* type,
                    BYTE* data, DWORD* dataSize) {
   return EnumerateItem(key, index, kEnumValue, name, nameLength, [&](sqlite3_stmt* row) {
-    DWORD storedType = DWORD(sqlite3_column_int64(row, 1));
-    const void* bytes = sqlite3_column_blob(row, 2);
-    size_t length = size_t(sqlite3_column_bytes(row, 2));
+    DWORD storedType = DWORD(Sql().column_int64(row, 1));
+    const void* bytes = Sql().column_blob(row, 2);
+    size_t length = size_t(Sql().column_bytes(row, 2));
     return CopyData(bytes, length, storedType, type, data, dataSize);
   });
 }
@@ -545,6 +547,10 @@ std::string RegistryStoreProblem() {
 std::string RegistryPath() {
   std::lock_guard<std::recursive_mutex> guard(store::RegistryLock());
   return store::CurrentPath();
+}
+
+bool CloseIdleRegistryStore() {
+  return store::CloseWhenIdle();
 }
 
 void SetRegistryPathForTest(const char* path) {

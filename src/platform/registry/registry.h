@@ -134,6 +134,12 @@ class RegistryBatch {
 // "" while the store can be used; otherwise why its file cannot be opened.
 std::string RegistryStoreProblem();
 
+// Closes the store's file and unloads SQLite, for a process's idle moments: a process that
+// keeps the keyboard shown holds none of SQLite's memory. Every later call opens the store
+// again and sees what other processes wrote meanwhile; handles stay valid. Does nothing
+// inside a batch or while another thread is in a registry call (false then).
+bool CloseIdleRegistryStore();
+
 // The file the store lives in (UTF-8 path).
 std::string RegistryPath();
 // Test seam: makes the store live in `path` (nullptr: back to the default place). The

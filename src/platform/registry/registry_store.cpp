@@ -10,12 +10,15 @@
 #include <cstring>
 #include <map>
 
+#include "platform/registry/sqlite_library.h"
 #include "platform/system/files.h"
 #include "platform/system/module.h"
 #include "platform/system/text.h"
 
 namespace platform::registry_store {
 namespace {
+
+using sqlite_library::Sql;
 
 // Waits this long for another process's write before a call gives up.
 constexpr int kBusyTimeoutMs = 5000;
@@ -39,6 +42,11 @@ constexpr const char* kSchema =
     " (2, NULL, 'HKEY_CURRENT_USER', 'hkey_current_user'),"
     " (3, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine');";
 
+constexpr const char* kSchemaReady =
+    "SELECT (SELECT count(*) FROM sqlite_master"
+    "  WHERE type = 'table' AND name IN ('keys', 'vals')) = 2"
+    " AND (SELECT count(*) FROM keys WHERE id IN (1, 2, 3)) = 3";
+
 struct State {
   sqlite3* db = nullptr;
   std::string overridePath;
@@ -54,15 +62,19 @@ State& TheState() {
   return state;
 }
 
+// Closes the file and unloads SQLite. The last connection of all processes to close copies
+// the write-ahead log into the file and removes it, so that the next open starts without
+// reading it back.
 void CloseConnection(State& state) {
   for (auto& entry : state.statements) {
-    sqlite3_finalize(entry.second);
+    Sql().finalize(entry.second);
   }
   state.statements.clear();
   if (state.db != nullptr) {
-    sqlite3_close(state.db);
+    Sql().close(state.db);
     state.db = nullptr;
   }
+  sqlite_library::Unload();
 }
 
 // A forked child must not use its parent's connection; it opens its own when it needs one.
@@ -95,23 +107,33 @@ bool PrepareFile(const std::string& path, std::string& failure) {
   return true;
 }
 
+// True when the tables and the three roots are there (every open but the very first), so
+// that opening the store needs no write lock.
+bool SchemaReady(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  const bool ready = Sql().prepare_v3(db, kSchemaReady, -1, 0, &stmt, nullptr) == SQLITE_OK &&
+                     Sql().step(stmt) == SQLITE_ROW && Sql().column_int64(stmt, 0) == 1;
+  Sql().finalize(stmt);
+  return ready;
+}
+
 bool SetUp(sqlite3* db, std::string& failure) {
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  sqlite3_extended_result_codes(db, 1);
+  Sql().busy_timeout(db, kBusyTimeoutMs);
+  Sql().extended_result_codes(db, 1);
   // WAL lets readers and one writer of several processes work at once; NORMAL keeps the
   // file consistent after a crash without a disk flush on every call.
-  bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr,
-                         nullptr, nullptr) == SQLITE_OK;
-  if (ok) {
+  bool ok = Sql().exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                       nullptr) == SQLITE_OK;
+  if (ok && !SchemaReady(db)) {
     Transaction setup(db, true);
-    ok = setup.ok() && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = setup.ok() && Sql().exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
-      failure = sqlite3_errmsg(db);
+      failure = Sql().errmsg(db);
     }
     ok = ok && setup.Commit();
   }
   if (!ok && failure.empty()) {
-    failure = sqlite3_errmsg(db);
+    failure = Sql().errmsg(db);
   }
   return ok;
 }
@@ -138,16 +160,20 @@ sqlite3* OpenConnection(State& state) {
   if (!PrepareFile(path, state.openFailure)) {
     return nullptr;
   }
+  if (sqlite_library::Load(state.openFailure) == nullptr) {
+    return nullptr;
+  }
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    state.openFailure = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+  if (Sql().open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    state.openFailure = db != nullptr ? Sql().errmsg(db) : "out of memory";
   }
   if (state.openFailure.empty() && !SetUp(db, state.openFailure)) {
     state.openFailure = state.openFailure.empty() ? "cannot be set up" : state.openFailure;
   }
   if (!state.openFailure.empty()) {
-    sqlite3_close(db);
+    Sql().close(db);
+    sqlite_library::Unload();
     return nullptr;
   }
   return db;
@@ -161,7 +187,7 @@ sqlite3* Connection() {
     state.db = OpenConnection(state);
   }
   if (state.batchDepth > 0 && state.db != nullptr && !state.batchBroken &&
-      sqlite3_get_autocommit(state.db) != 0) {
+      Sql().get_autocommit(state.db) != 0) {
     // SQLite rolled the batch back after an error (a full disk, say): the calls left in it
     // must not go on one by one in transactions of their own.
     state.batchBroken = true;
@@ -182,7 +208,7 @@ void BeginBatch() {
   sqlite3* db = Connection();
   state.batchDepth = 1;
   state.batchBroken =
-      db == nullptr || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK;
+      db == nullptr || Sql().exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK;
 }
 
 bool EndBatch(bool keep) {
@@ -197,9 +223,9 @@ bool EndBatch(bool keep) {
   sqlite3* db = state.db;
   bool kept = false;
   if (!broken && db != nullptr) {
-    kept = keep && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!kept && sqlite3_get_autocommit(db) == 0) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    kept = keep && Sql().exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!kept && Sql().get_autocommit(db) == 0) {
+      Sql().exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
   }
   state.batchBroken = false;
@@ -213,6 +239,18 @@ void Reopen(const std::string& path) {
   ++state.generation;
 }
 
+bool CloseWhenIdle() {
+  std::unique_lock<std::recursive_mutex> lock(RegistryLock(), std::try_to_lock);
+  State& state = TheState();
+  if (!lock.owns_lock() || state.batchDepth > 0) {
+    return false;
+  }
+  if (state.db != nullptr || sqlite_library::Loaded()) {
+    CloseConnection(state);
+  }
+  return true;
+}
+
 uint64_t Generation() {
   return TheState().generation;
 }
@@ -224,8 +262,8 @@ Statement::Statement(sqlite3* db, const char* sql) {
     stmt_ = found->second;
     return;
   }
-  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(stmt_);
+  if (Sql().prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+    Sql().finalize(stmt_);
     stmt_ = nullptr;
     return;
   }
@@ -234,32 +272,32 @@ Statement::Statement(sqlite3* db, const char* sql) {
 
 Statement::~Statement() {
   if (stmt_ != nullptr) {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    Sql().reset(stmt_);
+    Sql().clear_bindings(stmt_);
   }
 }
 
 void Statement::BindInt(int index, int64_t value) {
-  sqlite3_bind_int64(stmt_, index, value);
+  Sql().bind_int64(stmt_, index, value);
 }
 
 void Statement::BindText(int index, const std::string& text) {
-  sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+  Sql().bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 void Statement::BindBlob(int index, const void* data, size_t size) {
   // A null pointer would bind NULL; an empty value is a blob of no bytes.
   static const char kEmpty = 0;
-  sqlite3_bind_blob64(stmt_, index, size > 0 ? data : &kEmpty, size, SQLITE_TRANSIENT);
+  Sql().bind_blob64(stmt_, index, size > 0 ? data : &kEmpty, size, SQLITE_TRANSIENT);
 }
 
 int Statement::Step() {
-  return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR;
+  return stmt_ != nullptr ? Sql().step(stmt_) : SQLITE_ERROR;
 }
 
 Transaction::Transaction(sqlite3* db, bool write) : db_(db), savepoint_(TheState().batchDepth > 0) {
   const char* begin = savepoint_ ? "SAVEPOINT call" : write ? "BEGIN IMMEDIATE" : "BEGIN";
-  begun_ = sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+  begun_ = Sql().exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 Transaction::~Transaction() {
@@ -267,9 +305,9 @@ Transaction::~Transaction() {
     return;
   }
   if (savepoint_) {
-    sqlite3_exec(db_, "ROLLBACK TO call; RELEASE call", nullptr, nullptr, nullptr);
+    Sql().exec(db_, "ROLLBACK TO call; RELEASE call", nullptr, nullptr, nullptr);
   } else {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    Sql().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 }
 
@@ -277,7 +315,7 @@ bool Transaction::Commit() {
   if (!begun_ || done_) {
     return false;
   }
-  done_ = sqlite3_exec(db_, savepoint_ ? "RELEASE call" : "COMMIT", nullptr, nullptr, nullptr) ==
+  done_ = Sql().exec(db_, savepoint_ ? "RELEASE call" : "COMMIT", nullptr, nullptr, nullptr) ==
           SQLITE_OK;
   return done_;
 }

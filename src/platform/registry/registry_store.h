@@ -37,6 +37,10 @@ bool EndBatch(bool keep);
 // an empty path means the default file.
 void Reopen(const std::string& path);
 std::string CurrentPath();
+// Closes the connection and unloads SQLite while the store is idle: not inside a batch,
+// and not while another thread holds the lock (it does not wait for it). Handles stay
+// valid; the next call opens the same file again. False when it left the store open.
+bool CloseWhenIdle();
 // Counts the Reopen calls; handles remember the count they were made under.
 uint64_t Generation();
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry/registry.h"
 #include "platform/system/files.h"
 #include "platform/system/text.h"
 #include "tools/tavorn-reg/reg_access.h"
@@ -338,9 +339,7 @@ int WithKey(const std::vector<std::string>& args, size_t count, const char* need
   return run(key, args);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     return Usage(stderr);
@@ -391,4 +390,14 @@ int main(int argc, char** argv) {
     return Import(args[1]);
   }
   return BadUsage("unknown command \"" + command + "\"");
+}
+
+}  // namespace
+
+// The store is closed before the exit, so the last process to use it folds its log back
+// into the file and the next one opens a short log instead of reading the whole of it.
+int main(int argc, char** argv) {
+  int status = RunCommand(argc, argv);
+  platform::CloseIdleRegistryStore();
+  return status;
 }

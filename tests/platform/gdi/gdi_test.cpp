@@ -82,6 +82,59 @@ TEST(Gdi, BlitsFillsAndPixelsAreExact) {
   EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(0, 0, 0));
 }
 
+// 24-bit sections (the built-in pictures) copied onto 32-bit surfaces: every pixel as
+// stored, whatever the row padding, the row order and the clipping.
+TEST(Gdi, TwentyFourBitSectionsBlitExactlyOntoThirtyTwoBitSurfaces) {
+  struct Case {
+    const char* what;
+    int width;
+    int height;  // negative: top-down
+    int x, y, sx, sy, w, h;
+  };
+  const Case cases[] = {
+      {"whole, top-down, padded rows", 5, -3, 0, 0, 0, 0, 5, 3},
+      {"whole, bottom-up", 5, 3, 0, 0, 0, 0, 5, 3},
+      {"clipped to both", 7, -4, 3, 2, 1, 1, 10, 10},
+      {"offset source", 6, 5, 0, 1, 2, 1, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = c.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HDC sdc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(sdc, section);
+    const int rows = c.height < 0 ? -c.height : c.height;
+    auto colour = [](int x, int y) { return RGB(10 + x, 100 + y, 200 + x + y); };
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        SetPixel(sdc, x, y, colour(x, y));
+      }
+    }
+    Surface dst(8, 6, RGB(1, 1, 1));
+    EXPECT_TRUE(BitBlt(dst.dc, c.x, c.y, c.w, c.h, sdc, c.sx, c.sy, SRCCOPY));
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const int fx = x - c.x + c.sx;
+        const int fy = y - c.y + c.sy;
+        const bool copied = x >= c.x && y >= c.y && x < c.x + c.w && y < c.y + c.h && fx >= 0 &&
+                            fy >= 0 && fx < c.width && fy < rows;
+        EXPECT_EQ(GetPixel(dst.dc, x, y), copied ? colour(fx, fy) : RGB(1, 1, 1)) << x << "," << y;
+      }
+    }
+    SelectObject(sdc, old);
+    DeleteObject(section);
+    DeleteDC(sdc);
+  }
+}
+
 TEST(Gdi, RectangleAndPolylineUseTheDefaultPenAndBrush) {
   Surface s(10, 10, RGB(128, 128, 128));
   EXPECT_TRUE(Rectangle(s.dc, 1, 1, 5, 4));

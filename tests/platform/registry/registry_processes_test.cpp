@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -110,6 +111,55 @@ TEST_F(RegistrySharingTest, ProcessesWritingAtOnceLoseNothing) {
   }
   EXPECT_EQ(ReadNumber(key, u"Tool"), 7u);
   EXPECT_EQ(ReadNumber(key, u"Parent"), DWORD(kValuesEach - 1));
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+// Between bursts of calls the store is closed (and SQLite unloaded): handles stay valid,
+// nothing written is lost, and the next call sees what other programs wrote meanwhile.
+TEST_F(RegistrySharingTest, ClosingWhileIdleLosesNothingAndSeesOtherProgramsWrites) {
+  HKEY key = CreateKey(u"SOFTWARE\\TAVORN");
+  ASSERT_EQ(WriteNumber(key, u"Own", 1), ERROR_SUCCESS);
+  EXPECT_TRUE(platform::CloseIdleRegistryStore());
+  EXPECT_TRUE(platform::CloseIdleRegistryStore());  // already closed
+  EXPECT_EQ(RunTool("set --dword 'HKLM\\SOFTWARE\\TAVORN' Tool 7"), 0);
+  EXPECT_EQ(ReadNumber(key, u"Own"), 1u);
+  EXPECT_EQ(ReadNumber(key, u"Tool"), 7u);
+  ASSERT_EQ(WriteNumber(key, u"Own", 2), ERROR_SUCCESS);
+  EXPECT_TRUE(platform::CloseIdleRegistryStore());
+  EXPECT_EQ(RunTool("set --dword 'HKLM\\SOFTWARE\\TAVORN' Tool 8"), 0);
+  EXPECT_EQ(ReadNumber(key, u"Tool"), 8u);
+  EXPECT_EQ(ReadNumber(key, u"Own"), 2u);
+
+  {
+    // Inside a batch the store stays open and the batch keeps its changes.
+    platform::RegistryBatch batch;
+    ASSERT_EQ(WriteNumber(key, u"Batched", 3), ERROR_SUCCESS);
+    EXPECT_FALSE(platform::CloseIdleRegistryStore());
+    ASSERT_EQ(WriteNumber(key, u"Batched", 4), ERROR_SUCCESS);
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_TRUE(platform::CloseIdleRegistryStore());
+  EXPECT_EQ(ReadNumber(key, u"Batched"), 4u);
+
+  // A batch on another thread: the close does not wait for it and leaves it alone.
+  std::promise<void> begun;
+  std::promise<void> finish;
+  std::thread other([&] {
+    platform::RegistryBatch batch;
+    EXPECT_EQ(WriteNumber(key, u"Other", 5), ERROR_SUCCESS);
+    begun.set_value();
+    finish.get_future().wait();
+    EXPECT_TRUE(batch.Commit());
+  });
+  begun.get_future().wait();
+  EXPECT_FALSE(platform::CloseIdleRegistryStore());
+  finish.set_value();
+  other.join();
+  EXPECT_EQ(ReadNumber(key, u"Other"), 5u);
   RegCloseKey(key);
 }
 
