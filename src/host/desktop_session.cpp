@@ -111,6 +111,27 @@ QIcon TrayIcon() {
   return QIcon(pixmap);
 }
 
+// The settings are read in bursts (the start, each show, the options): once the event loop
+// has waited a moment with nothing more to read, the host lets go of the store's file and
+// of SQLite until the next burst; requests in quick succession (toggles in a row) find the
+// store still open.
+constexpr int kStoreIdleCloseMs = 100;
+
+std::unique_ptr<QTimer> CloseStoreWhenIdle() {
+  auto owned = std::make_unique<QTimer>();
+  QTimer* timer = owned.get();
+  timer->setSingleShot(true);
+  timer->setInterval(kStoreIdleCloseMs);
+  QObject::connect(timer, &QTimer::timeout, [] { platform::CloseIdleRegistryStore(); });
+  // Armed only while the store is open, so an idle keyboard has no timer running.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   timer, [timer] {
+                     if (platform::RegistryStoreOpen())
+                       timer->start();
+                   });
+  return owned;
+}
+
 // Panel shown for focused text fields: on with --auto-show or the AutoShow setting.
 std::unique_ptr<LoadedAutoShow> StartAutoShow(int option, PanelHost& host) {
   if (!AutoShowWanted(option))
@@ -221,11 +242,7 @@ int DesktopSession::Run() {
   // fields) nor the tray, which may need the session bus, and either can take long to
   // reach: they come once the keyboard is on screen (the tray icon once a tray starts).
   afterFirstPaint_ = [this, compositorTells] {
-    // The settings are read in bursts (the start, each show, the options): from the first
-    // paint on, whenever the loop is about to wait, the host lets go of the store's file
-    // and of SQLite until the next one.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     [] { platform::CloseIdleRegistryStore(); });
+    storeCloseTimer_ = CloseStoreWhenIdle();
     if (!compositorTells)
       autoShow_ = StartAutoShow(options_.autoShow, *host_);
     if (wayland_ != nullptr)

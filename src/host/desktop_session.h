@@ -109,6 +109,7 @@ class DesktopSession final : public platform::HostServices {
   std::unique_ptr<StatusNotifierItem> statusItem_;  // the tray icon on Wayland
   std::unique_ptr<LoadedAutoShow> autoShow_;
   std::function<void()> afterFirstPaint_;
+  std::unique_ptr<QTimer> storeCloseTimer_;  // lets go of the settings store when idle
   bool firstPaintSeen_ = false;
   // "show", "hide" and "toggle" requests answered but not carried out yet, in order.
   std::vector<std::string> panelChanges_;

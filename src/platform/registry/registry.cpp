@@ -553,6 +553,10 @@ bool CloseIdleRegistryStore() {
   return store::CloseWhenIdle();
 }
 
+bool RegistryStoreOpen() {
+  return store::IsOpen();
+}
+
 void SetRegistryPathForTest(const char* path) {
   std::lock_guard<std::recursive_mutex> guard(store::RegistryLock());
   store::Reopen(path != nullptr ? path : "");

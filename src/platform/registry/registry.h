@@ -139,6 +139,8 @@ std::string RegistryStoreProblem();
 // again and sees what other processes wrote meanwhile; handles stay valid. Does nothing
 // inside a batch or while another thread is in a registry call (false then).
 bool CloseIdleRegistryStore();
+// Whether the store's file or SQLite is open (what CloseIdleRegistryStore would let go of).
+bool RegistryStoreOpen();
 
 // The file the store lives in (UTF-8 path).
 std::string RegistryPath();

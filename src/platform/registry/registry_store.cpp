@@ -251,6 +251,14 @@ bool CloseWhenIdle() {
   return true;
 }
 
+bool IsOpen() {
+  std::unique_lock<std::recursive_mutex> lock(RegistryLock(), std::try_to_lock);
+  if (!lock.owns_lock()) {
+    return true;
+  }
+  return TheState().db != nullptr || sqlite_library::Loaded();
+}
+
 uint64_t Generation() {
   return TheState().generation;
 }

@@ -41,6 +41,8 @@ std::string CurrentPath();
 // and not while another thread holds the lock (it does not wait for it). Handles stay
 // valid; the next call opens the same file again. False when it left the store open.
 bool CloseWhenIdle();
+// Whether the file or SQLite is open now (true while another thread holds the store).
+bool IsOpen();
 // Counts the Reopen calls; handles remember the count they were made under.
 uint64_t Generation();
 
