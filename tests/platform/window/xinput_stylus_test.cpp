@@ -111,7 +111,15 @@ class XInputStylus : public ::testing::Test {
     display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    wm = Spawn({"openbox"});
+    // openbox runs its start-up command once it manages windows: a window shown while it
+    // is still starting may be taken over halfway and never mapped.
+    std::string wmReady = "/tmp/xinput-stylus-openbox-" + number;
+    unlink(wmReady.c_str());
+    std::string startup = "touch " + wmReady;
+    wm = Spawn({"openbox", "--startup", startup.c_str()});
+    for (int i = 0; i < 400 && access(wmReady.c_str(), F_OK) != 0; ++i)
+      usleep(50'000);
+    unlink(wmReady.c_str());
     static int argc = 1;
     static char name[] = "xinput_stylus_test";
     static char* argv[] = {name, nullptr};
@@ -146,7 +154,7 @@ class XInputStylus : public ::testing::Test {
     t.start();
     while (!widget->isVisible() || widget->windowHandle() == nullptr ||
            !widget->windowHandle()->isExposed()) {
-      ASSERT_LT(t.elapsed(), 10'000) << "the window was never shown";
+      ASSERT_LT(t.elapsed(), 20'000) << "the window was never shown";
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     windowId = std::to_string(widget->winId());
