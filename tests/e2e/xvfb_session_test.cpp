@@ -170,6 +170,11 @@ class XvfbSession : public SessionTest {
         30000))
         << "siphost did not answer within 30 s:\n"
         << ReadAll(hostOut_ + ".err");
+    // The host answers as soon as it listens; the window manager maps the panel a moment
+    // later, and a click before that lands on whatever is below it.
+    std::string mapped =
+        "xdotool search --onlyvisible --pid " + std::to_string(host_) + " >/dev/null 2>&1";
+    WaitFor([&] { return std::system(mapped.c_str()) == 0; }, 10000);
   }
 
   // The screen point of a key's centre as numbers.
