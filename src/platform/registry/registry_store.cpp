@@ -62,6 +62,11 @@ State& TheState() {
   return state;
 }
 
+// Whether the file or the library is open: what an idle close lets go of.
+bool HoldsSqlite(const State& state) {
+  return state.db != nullptr || sqlite_library::Loaded();
+}
+
 // Closes the file and unloads SQLite. The last connection of all processes to close copies
 // the write-ahead log into the file and removes it, so that the next open starts without
 // reading it back.
@@ -245,7 +250,7 @@ bool CloseWhenIdle() {
   if (!lock.owns_lock() || state.batchDepth > 0) {
     return false;
   }
-  if (state.db != nullptr || sqlite_library::Loaded()) {
+  if (HoldsSqlite(state)) {
     CloseConnection(state);
   }
   return true;
@@ -256,7 +261,7 @@ bool IsOpen() {
   if (!lock.owns_lock()) {
     return true;
   }
-  return TheState().db != nullptr || sqlite_library::Loaded();
+  return HoldsSqlite(TheState());
 }
 
 uint64_t Generation() {
