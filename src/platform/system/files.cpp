@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -531,6 +532,27 @@ bool IsSinglePathComponent(const WCHAR* name) {
   }
   std::u16string_view view(name, WideLength(name));
   return view != u"." && view != u".." && view.find(u'/') == std::u16string_view::npos;
+}
+
+bool ForEachLine(const char* path, const std::function<bool(const std::string& line)>& visit) {
+  FILE* file = std::fopen(path, "re");
+  if (file == nullptr) {
+    return false;
+  }
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  ssize_t length = 0;
+  while ((length = getline(&buffer, &capacity, file)) > 0) {
+    if (buffer[length - 1] == '\n') {
+      --length;
+    }
+    if (!visit(std::string(buffer, size_t(length)))) {
+      break;
+    }
+  }
+  std::free(buffer);
+  std::fclose(file);
+  return true;
 }
 
 }  // namespace platform

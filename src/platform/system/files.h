@@ -3,6 +3,7 @@
 // the file system as UTF-8.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ enum class FileReadResult {
 FileReadResult ReadRegularFile(const WCHAR* path, size_t limit, std::vector<uint8_t>& data);
 // "not a regular file", "larger than 4 MiB" and the like, for messages.
 std::string FileReadProblem(FileReadResult result, size_t limit);
+
+// Hands each line of the file at `path` (a native path), without its line feed, to `visit`
+// until it returns false; the last line counts whether or not a line feed ends it. False when
+// the file cannot be opened. Read through stdio, so no C++ stream or locale is set up for it.
+bool ForEachLine(const char* path, const std::function<bool(const std::string& line)>& visit);
 
 // Replaces the file with exactly these bytes, atomically: the data goes to a temporary file
 // in the same folder, is flushed to the disk, and is renamed over the old file. On any

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -45,20 +44,23 @@ std::u16string ProgramPath() {
 // been deleted since).
 std::string MappedFileAt(const void* base) {
   const auto address = reinterpret_cast<uintptr_t>(base);
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
+  std::string mapped;
+  platform::ForEachLine("/proc/self/maps", [&](const std::string& line) {
     // start-end perms offset device inode path
     unsigned long long start = 0;
     unsigned long long end = 0;
     int pathAt = 0;
     if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &pathAt) < 2 ||
         address < start || address >= end) {
-      continue;
+      return true;
     }
     std::string path = pathAt > 0 ? line.substr(size_t(pathAt)) : "";
-    return path.starts_with('/') && !path.ends_with(" (deleted)") ? path : "";
-  }
-  return "";
+    if (path.starts_with('/') && !path.ends_with(" (deleted)")) {
+      mapped = path;
+    }
+    return false;
+  });
+  return mapped;
 }
 
 std::u16string RealModulePath(HMODULE module) {

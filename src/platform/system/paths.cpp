@@ -1,7 +1,6 @@
 // The user's folders after the XDG base directory rules.
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/system/files.h"
@@ -28,24 +27,28 @@ std::string XdgFolder(const char* variable, const char* fallback) {
 
 // The value of `XDG_DOCUMENTS_DIR="..."` in user-dirs.dirs, with $HOME expanded; "" when absent.
 std::string DocumentsFromUserDirs() {
-  std::ifstream file(XdgFolder("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
+  const std::string path = XdgFolder("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs";
   const std::string key = "XDG_DOCUMENTS_DIR=\"";
-  for (std::string line; std::getline(file, line);) {
+  std::string documents;
+  platform::ForEachLine(path.c_str(), [&](const std::string& line) {
     if (line.compare(0, key.size(), key) != 0) {
-      continue;
+      return true;
     }
     std::string value = line.substr(key.size());
     size_t end = value.find('"');
     if (end == std::string::npos) {
-      return "";
+      return false;
     }
     value.resize(end);
     if (value.compare(0, 5, "$HOME") == 0) {
       value = HomeFolder() + value.substr(5);
     }
-    return value.empty() || value[0] != '/' ? "" : value;
-  }
-  return "";
+    if (!value.empty() && value[0] == '/') {
+      documents = value;
+    }
+    return false;
+  });
+  return documents;
 }
 
 }  // namespace

@@ -84,6 +84,42 @@ TEST_F(FilesTest, ReadWholeFileReadsAllOrAPrefix) {
   EXPECT_FALSE(platform::ReadWholeFile(Path("missing").c_str(), data));
 }
 
+TEST_F(FilesTest, ForEachLineGivesEveryLineAsTheStreamsWould) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"lastLineWithoutLineFeed", "a\nbc", {"a", "bc"}},
+      {"emptyLinesKept", "\n\nx\n", {"", "", "x"}},
+      {"crAndNulKept", std::string("a\r\nb\0c\n", 7), {"a\r", std::string("b\0c", 3)}},
+      {"longLine", std::string(70000, 'z') + "\nend", {std::string(70000, 'z'), "end"}},
+  };
+  for (const Case& c : cases) {
+    Write(c.name, c.bytes);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(platform::ForEachLine(Native(c.name).c_str(), [&](const std::string& line) {
+      seen.push_back(line);
+      return true;
+    })) << c.name;
+    EXPECT_EQ(seen, c.lines) << c.name;
+  }
+
+  Write("stops", "1\n2\n3\n");
+  std::vector<std::string> seen;
+  platform::ForEachLine(Native("stops").c_str(), [&](const std::string& line) {
+    seen.push_back(line);
+    return line != "2";
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2"}));
+  EXPECT_FALSE(platform::ForEachLine(Native("missing").c_str(), [](const std::string&) {
+    ADD_FAILURE() << "a missing file has no lines";
+    return true;
+  }));
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesWithTheSameBytesAndKeepsPermissions) {
   Write("customalt.dat", "old contents");
   chmod(Native("customalt.dat").c_str(), 0640);
