@@ -4,7 +4,6 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "host/shift_level.h"
 #include "host/vk_keysyms.h"
+#include "host/xtest_requests.h"
 
 namespace {
 constexpr BYTE kCapsLockKey = 0x14;
@@ -23,18 +23,18 @@ std::unique_ptr<XTestSink> XTestSink::Open(std::string* error) {
     *error = "cannot open the X display";
     return nullptr;
   }
-  int eventBase, errorBase, major, minor;
-  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+  const int xtest = XTestOpcode(display);
+  if (xtest == 0) {
     XCloseDisplay(display);
     *error = "the X server has no XTest extension";
     return nullptr;
   }
   // Our fake events must not be held back while another client grabs the server.
-  XTestGrabControl(display, True);
-  return std::unique_ptr<XTestSink>(new XTestSink(display));
+  XTestSetImpervious(display, xtest, true);
+  return std::unique_ptr<XTestSink>(new XTestSink(display, xtest));
 }
 
-XTestSink::XTestSink(_XDisplay* display) : display_(display) {
+XTestSink::XTestSink(_XDisplay* display, int xtest) : display_(display), xtest_(xtest) {
   // The server tells us when the user's keyboard changes Lock or the group, or anyone the
   // keymap, so typing a character reads nothing from it.
   int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -199,7 +199,7 @@ void XTestSink::SettleMapping() {
 }
 
 void XTestSink::Fake(unsigned keycode, bool down) {
-  XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+  XTestFakeKey(display_, xtest_, keycode, down);
 }
 
 void XTestSink::ReadServerState() {
@@ -270,7 +270,7 @@ void XTestSink::VirtualKey(BYTE vk, bool down) {
       return;  // never pressed by us
     Fake(held->second, false);
     pressed_.erase(held);
-    XFlush(display_);
+    XTestFlush(display_);
     return;
   }
   unsigned long keysym = KeysymForVirtualKey(vk);
@@ -294,7 +294,7 @@ void XTestSink::VirtualKey(BYTE vk, bool down) {
   PressPendingModifiers();
   Fake(p.keycode, true);
   pressed_[vk] = p.keycode;
-  XFlush(display_);
+  XTestFlush(display_);
 }
 
 void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
@@ -316,7 +316,7 @@ void XTestSink::Character(UINT vk, UINT keyFlags, char16_t ch) {
   }
   PressPendingModifiers();
   TypeCharacter(ch);
-  XFlush(display_);
+  XTestFlush(display_);
   SettleOwnLockChanges();
 }
 
@@ -349,7 +349,7 @@ void XTestSink::Text(const std::u16string& text) {
   SettleMapping();
   for (char32_t ch : characters)
     TypeCharacter(ch);
-  XFlush(display_);
+  XTestFlush(display_);
   SettleOwnLockChanges();
 }
 
@@ -366,6 +366,6 @@ bool XTestSink::SecureAttention() {
     Fake(k, true);
   for (int i = 2; i >= 0; --i)
     Fake(keycodes[i], false);
-  XFlush(display_);
+  XTestFlush(display_);
   return true;
 }

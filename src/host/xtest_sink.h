@@ -21,7 +21,7 @@ class XTestSink final : public DeliverySink {
   bool SecureAttention() override;
 
  private:
-  explicit XTestSink(_XDisplay* display);
+  XTestSink(_XDisplay* display, int xtest);
   struct Placement {
     unsigned keycode = 0;
     bool shifted = false;
@@ -51,6 +51,7 @@ class XTestSink final : public DeliverySink {
   void SetServerLock(bool on);
 
   _XDisplay* display_;
+  int xtest_;  // the XTest extension's major opcode
   int minKeycode_ = 8;
   int maxKeycode_ = 255;
   int symsPerKeycode_ = 0;
