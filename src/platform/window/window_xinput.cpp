@@ -3,7 +3,11 @@
 // them: Qt's way (reader thread, main thread, queued delivery, a user-time property written
 // on every press) costs a few hundred microseconds of every tap. Whatever this does not fully
 // handle goes on to Qt untouched.
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+// The XI2 protocol's structures and values only: the requests are written here (the XCB
+// library for them would be one more library in every panel process).
 #include <xcb/xinput.h>
 
 #include <QAbstractNativeEventFilter>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/window/window_internal.h"
@@ -168,13 +173,12 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     if (asked_) {
       asked_ = false;
       kinds_.clear();
-      ReadDevices(xcb_input_xi_query_device_reply(connection_, pending_, nullptr));
+      ReadDevices(xcb_wait_for_reply(connection_, pending_, nullptr));
     }
     auto known = kinds_.find(device);
     if (known != kinds_.end())
       return known->second;
-    ReadDevices(xcb_input_xi_query_device_reply(
-        connection_, xcb_input_xi_query_device(connection_, device), nullptr));
+    ReadDevices(xcb_wait_for_reply(connection_, QueryDevices(device), nullptr));
     known = kinds_.find(device);
     return known != kinds_.end() ? known->second : DeviceKind::kOther;
   }
@@ -182,40 +186,73 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   // Sent now, read at the next pointer event: by then the answer has long arrived.
   void AskForDevices() {
     if (asked_)
-      free(xcb_input_xi_query_device_reply(connection_, pending_, nullptr));
-    pending_ = xcb_input_xi_query_device(connection_, XCB_INPUT_DEVICE_ALL);
+      free(xcb_wait_for_reply(connection_, pending_, nullptr));
+    pending_ = QueryDevices(XCB_INPUT_DEVICE_ALL);
     asked_ = true;
     xcb_flush(connection_);
   }
 
-  void ReadDevices(xcb_input_xi_query_device_reply_t* reply) {
-    if (reply == nullptr)
+  // An XIQueryDevice request; its sequence number.
+  unsigned QueryDevices(uint16_t device) {
+    uint8_t request[8] = {};  // the header XCB completes, the device, 2 unused
+    request[1] = XCB_INPUT_XI_QUERY_DEVICE;
+    std::memcpy(request + 4, &device, sizeof device);
+    iovec parts[3];  // XCB uses the two before the request's own
+    parts[2].iov_base = request;
+    parts[2].iov_len = sizeof request;
+    xcb_protocol_request_t info{};
+    info.count = 1;
+    info.ext = nullptr;  // the major opcode is known
+    info.opcode = opcode_;
+    info.isvoid = 0;
+    return xcb_send_request(connection_, 0, parts + 2, &info);
+  }
+
+  // The devices of an XIQueryDevice reply: each a fixed part, its name padded to 4 bytes,
+  // then its classes, each as long as its length (in 4-byte units) says.
+  void ReadDevices(void* answer) {
+    if (answer == nullptr)
       return;
-    for (auto info = xcb_input_xi_query_device_infos_iterator(reply); info.rem > 0;
-         xcb_input_xi_device_info_next(&info)) {
-      if (info.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) {
-        kinds_[info.data->deviceid] = DeviceKind::kMasterPointer;
-        continue;
-      }
-      bool plain = info.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER;
-      for (auto c = xcb_input_xi_device_info_classes_iterator(info.data); c.rem > 0;
-           xcb_input_device_class_next(&c)) {
-        if (c.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_TOUCH)
+    const auto* reply = static_cast<const xcb_input_xi_query_device_reply_t*>(answer);
+    const auto* bytes = static_cast<const uint8_t*>(answer);
+    const size_t size = sizeof *reply + size_t(reply->length) * 4;
+    size_t at = sizeof *reply;
+    for (int n = 0; n < reply->num_infos; ++n) {
+      xcb_input_xi_device_info_t info;
+      if (size - at < sizeof info)
+        break;
+      std::memcpy(&info, bytes + at, sizeof info);
+      at += sizeof info + (size_t(info.name_len) + 3) / 4 * 4;
+      bool plain = info.type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER;
+      for (int k = 0; k < info.num_classes && at <= size; ++k) {
+        xcb_input_device_class_t header;
+        if (size - at < sizeof header)
+          break;
+        std::memcpy(&header, bytes + at, sizeof header);
+        if (header.type == XCB_INPUT_DEVICE_CLASS_TYPE_TOUCH)
           plain = false;
-        if (c.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR &&
-            reinterpret_cast<const xcb_input_valuator_class_t*>(c.data)->mode ==
-                XCB_INPUT_VALUATOR_MODE_ABSOLUTE)
-          plain = false;
+        xcb_input_valuator_class_t valuator;
+        if (header.type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR && size - at >= sizeof valuator) {
+          std::memcpy(&valuator, bytes + at, sizeof valuator);
+          if (valuator.mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE)
+            plain = false;
+        }
+        at += std::max<size_t>(1, header.len) * 4;
       }
-      kinds_[info.data->deviceid] = plain ? DeviceKind::kPlainPointer : DeviceKind::kOther;
+      if (at > size)
+        break;
+      kinds_[info.deviceid] = info.type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER
+                                  ? DeviceKind::kMasterPointer
+                              : plain ? DeviceKind::kPlainPointer
+                                      : DeviceKind::kOther;
     }
-    free(reply);
+    free(answer);
   }
 
   xcb_connection_t* connection_;
   uint8_t opcode_;
   std::unordered_map<xcb_input_device_id_t, DeviceKind> kinds_;
-  xcb_input_xi_query_device_cookie_t pending_{};
+  unsigned pending_ = 0;  // the sequence number of the devices asked for
   bool asked_ = false;
   // The X window and the widget of the left press we took, while the button is down.
   xcb_window_t heldWindow_ = 0;
@@ -234,10 +271,15 @@ void InstallStylusEventFilter() {
   xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
   if (connection == nullptr)
     return;
-  const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
-  if (xinput == nullptr || !xinput->present)
+  const char name[] = "XInputExtension";
+  xcb_query_extension_reply_t* xinput = xcb_query_extension_reply(
+      connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+  const bool present = xinput != nullptr && xinput->present;
+  const uint8_t opcode = present ? xinput->major_opcode : 0;
+  free(xinput);
+  if (!present)
     return;  // Qt reads core pointer events: it delivers them as before
-  filter = new StylusEventFilter(connection, xinput->major_opcode);
+  filter = new StylusEventFilter(connection, opcode);
   qApp->installNativeEventFilter(filter);
   QObject::connect(qApp, &QObject::destroyed, [] {
     delete filter;
