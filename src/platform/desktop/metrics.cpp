@@ -6,7 +6,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <mutex>
 
 #include "platform/system/host_services.h"
@@ -65,11 +66,20 @@ void KernelVersion(DWORD& major, DWORD& minor, DWORD& build) {
   major = minor = build = 0;
   utsname name{};
   if (uname(&name) == 0) {
-    unsigned a = 0, b = 0, c = 0;
-    std::sscanf(name.release, "%u.%u.%u", &a, &b, &c);
-    major = a;
-    minor = b;
-    build = c;
+    // "6.1.0-13-amd64": the numbers up to the first part that is none. (Parsed here rather
+    // than with sscanf, whose engine is otherwise not needed while the panel starts.)
+    const char* at = name.release;
+    const char* const end = at + std::strlen(at);
+    for (DWORD* part : {&major, &minor, &build}) {
+      unsigned value = 0;
+      const auto [next, problem] = std::from_chars(at, end, value);
+      if (problem != std::errc())
+        break;
+      *part = value;
+      if (next == end || *next != '.')
+        break;
+      at = next + 1;
+    }
   }
 }
 

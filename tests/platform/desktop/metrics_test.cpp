@@ -2,9 +2,11 @@
 #include "platform/desktop/metrics.h"
 
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -25,6 +27,19 @@ TEST_F(MetricsTest, SeamFixesScreenAndVersion) {
   version.dwOSVersionInfoSize = sizeof version;
   ASSERT_TRUE(GetVersionExW(&version));
   EXPECT_EQ(version.dwMajorVersion, 4u);
+}
+
+TEST_F(MetricsTest, WithoutTheSeamTheVersionIsTheKernels) {
+  utsname name{};
+  ASSERT_EQ(uname(&name), 0);
+  unsigned major = 0, minor = 0, build = 0;
+  std::sscanf(name.release, "%u.%u.%u", &major, &minor, &build);
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  ASSERT_TRUE(GetVersionExW(&version));
+  EXPECT_EQ(version.dwMajorVersion, major) << name.release;
+  EXPECT_EQ(version.dwMinorVersion, minor) << name.release;
+  EXPECT_EQ(version.dwBuildNumber, build) << name.release;
 }
 
 TEST_F(MetricsTest, WithoutAnApplicationTheScreenIsTheDefault) {
