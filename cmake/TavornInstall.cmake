@@ -2,8 +2,7 @@
 #   <prefix>/bin/              siphost, sipboot, tavorn-reg
 #   <prefix>/lib/tavorn/       libtavorn.so (the module; its folder is the keyboard's install
 #                              folder, read-only) with LANGUAGE/ and LAYOUT/, and the platform
-#                              libraries (libtavorn-system.so, ...) the programs and the module
-#                              share
+#                              library (libtavorn-platform.so) the host and the module share
 #   <prefix>/share/applications/tavorn.desktop, share/icons/hicolor/64x64/apps/tavorn.png
 #   <prefix>/share/man/man1/   siphost.1, sipboot.1, tavorn-reg.1 (gzipped)
 # siphost finds the module of its installation as <prefix>/lib/tavorn/libtavorn.so and the
@@ -28,20 +27,10 @@ endforeach()
 # its host library by its path, sipboot and tavorn-reg carry the platform code they use.
 set_target_properties(${tavorn_programs} PROPERTIES INSTALL_RPATH "")
 
-# The platform layer's shared libraries: every one that tavorn_platform stands for.
-get_target_property(tavorn_platform_parts tavorn_platform INTERFACE_LINK_LIBRARIES)
-set(tavorn_platform_libraries)
-foreach(part IN LISTS tavorn_platform_parts)
-  get_target_property(part_type ${part} TYPE)
-  if(part_type STREQUAL "SHARED_LIBRARY")
-    list(APPEND tavorn_platform_libraries ${part})
-  endif()
-endforeach()
-
 install(TARGETS ${tavorn_programs} RUNTIME DESTINATION ${TAVORN_INSTALL_BINDIR})
 # siphost's Qt side (libtavorn-siphost.so), which siphost opens from the module's folder, and
 # its auto-show library (libtavorn-autoshow.so), which the Qt side opens from beside itself.
-install(TARGETS tavorn ${tavorn_platform_libraries} tavorn_siphost_host tavorn_auto_show
+install(TARGETS tavorn tavorn_platform_shared tavorn_siphost_host tavorn_auto_show
         LIBRARY DESTINATION ${TAVORN_INSTALL_MODULEDIR})
 
 # The language maps as the build put them beside the module (the maps that come with

@@ -40,40 +40,39 @@ function(tavorn_add_bench name)
                                            INSTALL_RPATH "$ORIGIN/../bin")
 endfunction()
 
-# tavorn_add_platform_library(<target> OUTPUT_NAME <file name> SOURCES ...)
-# One concern of the platform layer as a shared library: whatever state the concern keeps
-# for the process (the window system, the registry connection, the panel host's requests)
-# exists once however many binaries of a process link it. It resolves every symbol through
-# the libraries it links, so its links are the real graph.
+# tavorn_add_platform_library(<target> SOURCES ...)
+# One concern of the platform layer. Its code, <target>_objects, goes into the layer's one
+# shared library, libtavorn-platform.so (src/platform/CMakeLists.txt): whatever state a concern
+# keeps for the process (the window system, the registry connection, the panel host's requests)
+# exists once however many binaries of a process use it, and a process maps one library for
+# the whole layer. <target> stands for that library where a concern is used; the concern's own
+# compile settings and outside libraries are given to <target>_objects.
 function(tavorn_add_platform_library target)
-  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES" ${ARGN})
-  add_library(${target} SHARED ${ARG_SOURCES})
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  if(NOT TAVORN_SANITIZE AND NOT TAVORN_FUZZ)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
-  endif()
-  # Calls between the library's own functions are bound when it is linked rather than looked
-  # up when it is loaded, and it names only the libraries it uses.
-  target_link_options(${target} PRIVATE -Wl,-O1 -Wl,--as-needed -Wl,-Bsymbolic-functions)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${target}_objects OBJECT ${ARG_SOURCES})
+  target_include_directories(${target}_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} INTERFACE tavorn_platform_shared)
+  set_property(GLOBAL APPEND PROPERTY TAVORN_PLATFORM_CONCERNS ${target}_objects)
 endfunction()
 
-# tavorn_add_platform_archive(<shared target> LIBS ...)
-# The same concern compiled again into the static archive <shared target>_archive, for the
+# tavorn_add_platform_archive(<concern target> LIBS ...)
+# The same concern compiled again into the static archive <concern target>_archive, for the
 # programs that run on their own and load no other binary of ours (tavorn-reg, sipboot): such
 # a process holds the concern's state once all the same, and starts without loading and
-# relocating our shared libraries and the C++ runtime. LIBS are what the archive needs in
+# relocating our shared library and the C++ runtime. LIBS are what the archive needs in
 # place of the shared library's links (the other concerns' archives, outside libraries).
-function(tavorn_add_platform_archive shared)
+function(tavorn_add_platform_archive concern)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  get_target_property(sources ${shared} SOURCES)
-  add_library(${shared}_archive STATIC ${sources})
-  target_include_directories(${shared}_archive
+  get_target_property(sources ${concern}_objects SOURCES)
+  add_library(${concern}_archive STATIC ${sources})
+  target_include_directories(${concern}_archive
     PUBLIC ${CMAKE_SOURCE_DIR}/src
-    PRIVATE $<TARGET_PROPERTY:${shared},INCLUDE_DIRECTORIES>)
-  target_compile_definitions(${shared}_archive
-    PRIVATE $<TARGET_PROPERTY:${shared},COMPILE_DEFINITIONS>)
-  target_link_libraries(${shared}_archive PUBLIC ${ARG_LIBS})
+    PRIVATE $<TARGET_PROPERTY:${concern}_objects,INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${concern}_archive
+    PRIVATE $<TARGET_PROPERTY:${concern}_objects,COMPILE_DEFINITIONS>)
+  target_link_libraries(${concern}_archive PUBLIC ${ARG_LIBS})
 endfunction()
 
 # tavorn_link_standalone(<program>)

@@ -58,10 +58,10 @@ for file in bin/siphost bin/sipboot bin/tavorn-reg lib/tavorn/libtavorn.so lib/t
   if [ "$file" = lib/tavorn/libtavorn-siphost.so ] && grep -q libatspi <<<"$libraries"; then
     fail "$file loads libatspi at start"
   fi
-  # Each of Tavorn's own libraries (libtavorn-system.so, ...) from the prefix.
+  # Tavorn's own libraries (libtavorn-platform.so) from the prefix.
   ours=$(sed -n 's/^\s*\(libtavorn-[a-z]*\.so\) => \(\S*\) .*/\1 \2/p' <<<"$libraries")
   if [ -z "$ours" ]; then
-    case $file in bin/* | */libtavorn-autoshow.so) ;; *) fail "$file links none of the platform libraries" ;; esac
+    case $file in bin/* | */libtavorn-autoshow.so) ;; *) fail "$file does not link the platform library" ;; esac
     continue
   fi
   case $file in bin/*) fail "$file loads our libraries: $ours" ;; esac

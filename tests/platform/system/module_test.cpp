@@ -33,8 +33,8 @@ TEST_F(ModuleTest, ModulesAreFoundFromAddressesInside) {
   EXPECT_EQ(platform::ModuleFilePath(nullptr), OwnExecutable());
   HMODULE library = platform::ModuleFromAddress(reinterpret_cast<const void*>(&GetModuleFileNameW));
   std::u16string path = platform::ModuleFilePath(library);
-  EXPECT_TRUE(path.ends_with(u"/libtavorn-system.so")) << platform::Utf16ToUtf8(path.c_str());
-  EXPECT_EQ(platform::ModuleFolder(library) + u"/libtavorn-system.so", path);
+  EXPECT_TRUE(path.ends_with(u"/libtavorn-platform.so")) << platform::Utf16ToUtf8(path.c_str());
+  EXPECT_EQ(platform::ModuleFolder(library) + u"/libtavorn-platform.so", path);
   EXPECT_EQ(platform::ModuleFromAddress(nullptr), nullptr);
 }
 
@@ -72,7 +72,7 @@ TEST_F(ModuleTest, SeamMovesEveryModuleIntoOneFolder) {
   platform::SetModuleFolderForTest(u"/usr/lib/tavorn");
   HMODULE library = platform::ModuleFromAddress(reinterpret_cast<const void*>(&GetModuleFileNameW));
   EXPECT_EQ(platform::ModuleFolder(library), u"/usr/lib/tavorn");
-  EXPECT_EQ(platform::ModuleFilePath(library), u"/usr/lib/tavorn/libtavorn-system.so");
+  EXPECT_EQ(platform::ModuleFilePath(library), u"/usr/lib/tavorn/libtavorn-platform.so");
   platform::SetModuleFolderForTest(nullptr);
   EXPECT_NE(platform::ModuleFolder(library), u"/usr/lib/tavorn");
 }
