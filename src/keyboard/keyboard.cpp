@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "keyboard/table_clear.h"
 #include "platform/desktop/beep.h"
 #include "platform/desktop/locale.h"
 #include "platform/system/files.h"
@@ -59,10 +60,10 @@ CKeyboard::CKeyboard(HINSTANCE moduleInstance, CInputMethod* owner)
       textPage(0),
       paintChar(0) {
   std::memset(hitLists, 0, sizeof hitLists);
-  std::memset(keys, 0, sizeof keys);
   std::memset(customAlt, 0, sizeof customAlt);
-  std::memset(&definition, 0, sizeof definition);
-  std::memset(languageMaps, 0, sizeof languageMaps);
+  ClearTable(keys, sizeof keys);
+  ClearTable(&definition, sizeof definition);
+  ClearTable(languageMaps, sizeof languageMaps);
   InitCalculator(calculator, CalcPlatform{&DecimalSeparator, &CalculatorBeep});
 }
 
