@@ -230,8 +230,9 @@ TEST(ClearTable, ZeroesEveryByteAndNoneOutside) {
       for (size_t i = 0; i < size; ++i) {
         ASSERT_EQ(buffer[start + i], 0) << i;
       }
-      if (start > 0)
+      if (start > 0) {
         EXPECT_EQ(buffer[start - 1], 0xA5);
+      }
       EXPECT_EQ(buffer[start + size], 0xA5);
     }
   }
