@@ -66,6 +66,7 @@ void CopyPixels(Bitmap& dest, int dx, int dy, const Bitmap& src, int sx, int sy,
   const bool same = &dest == &src;
   // Rows run bottom to top when the block moves down inside one surface.
   const bool reverse = same && dy > sy;
+  const bool samePalette = dest.bitsPixel == 8 && src.bitsPixel == 8 && dest.colours == src.colours;
   for (int i = 0; i < height; ++i) {
     const int row = reverse ? height - 1 - i : i;
     if (dest.bitsPixel == 32 && src.bitsPixel == 32) {
@@ -76,7 +77,7 @@ void CopyPixels(Bitmap& dest, int dx, int dy, const Bitmap& src, int sx, int sy,
       std::memmove(dest.Row(dy + row) + 3 * dx, src.Row(sy + row) + 3 * sx, size_t(width) * 3);
       continue;
     }
-    if (dest.bitsPixel == 8 && src.bitsPixel == 8 && dest.colours == src.colours) {
+    if (samePalette) {
       std::memmove(dest.Row(dy + row) + dx, src.Row(sy + row) + sx, size_t(width));
       continue;
     }
