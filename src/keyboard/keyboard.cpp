@@ -2,6 +2,7 @@
 #include "keyboard/keyboard.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "keyboard/table_clear.h"
 #include "platform/desktop/beep.h"
@@ -110,7 +111,9 @@ void CKeyboard::LoadKeyboard() {
   const WString* names[2] = {&primaryLanguage, &secondaryLanguage};
   for (int i = 0; i < 2; ++i) {
     WString mapPath;
-    if (names[i]->IsEmpty()) {
+    if (i == 1 && std::u16string_view(names[1]->Text()) == names[0]->Text()) {
+      languageMaps[1] = languageMaps[0];  // the same map twice: read once
+    } else if (names[i]->IsEmpty()) {
       LoadKeyboardMap(nullptr, languageMaps[i]);
     } else if (LanguageMapPath(installDir, *names[i], mapPath)) {
       LoadKeyboardMap(mapPath, languageMaps[i]);
