@@ -3,6 +3,8 @@
 // them: Qt's way (reader thread, main thread, queued delivery, a user-time property written
 // on every press) costs a few hundred microseconds of every tap. Whatever this does not fully
 // handle goes on to Qt untouched.
+#include "platform/window/window_xinput.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/window/window_internal.h"
 
@@ -51,59 +54,14 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     AskForDevices();
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t")
-      return false;
-    auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_GE_GENERIC)
-      return false;
-    auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
-    if (generic->extension != opcode_)
-      return false;
-    switch (generic->event_type) {
-      case XCB_INPUT_BUTTON_PRESS:
-      case XCB_INPUT_BUTTON_RELEASE:
-      case XCB_INPUT_MOTION:
-        return Pointer(*static_cast<const xcb_input_button_press_event_t*>(message));
-      case XCB_INPUT_HIERARCHY:
-      case XCB_INPUT_DEVICE_CHANGED:
-        AskForDevices();  // a device came, went or changed its classes
-        return false;
-      default:
-        return false;
-    }
-  }
-
- private:
-  // The window of ours an event is reported to, when this filter may take it: a plain
-  // pointer's event, with nothing in the way that Qt would handle differently.
-  QWidget* Target(const xcb_input_button_press_event_t& e) {
-    if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
-      return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
-    if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
-      return nullptr;  // a tablet's, or a touch screen's
-    // While a modal window or a popup is open, Qt decides which windows are blocked and
-    // which clicks close the popup.
-    if (QGuiApplication::modalWindow() != nullptr || QApplication::activePopupWidget() != nullptr)
-      return nullptr;
-    QWidget* widget = QWidget::find(e.event);
-    if (widget == nullptr || ShownWindowHandle(widget) == nullptr || !widget->isVisible())
-      return nullptr;
-    return widget;
-  }
-
-  // Delivers to the widget that took the press, at `at` in `window`'s logical pixels.
-  void Deliver(QWidget* window, UINT message, const QPointF& at) {
-    const QPoint p = (held_ == window ? at : held_->mapFrom(window, at)).toPoint();
-    DeliverStylusPixels(ShownWindowHandle(held_), message, p.x(), p.y());
-  }
-
-  bool Pointer(const xcb_input_button_press_event_t& e) {
+  // A pointer event on one of our windows, reported to `window` (Qt's X window of it);
+  // `qtDecidesModality`: left to Qt while a modal window is open.
+  bool Pointer(const xcb_input_button_press_event_t& e, bool qtDecidesModality) {
     // The master pointer's events only: the server sends a device's own as well where Qt
     // asks for them (tablets, scrolling), and those are Qt's whatever the device.
     if (KindOf(e.deviceid) != DeviceKind::kMasterPointer)
       return false;
-    QWidget* window = Target(e);
+    QWidget* window = Target(e, qtDecidesModality);
     const double ratio = window != nullptr ? std::max(1.0, window->devicePixelRatioF()) : 1.0;
     const double rootX = FromFixed(e.root_x) / ratio, rootY = FromFixed(e.root_y) / ratio;
     const QPointF at(FromFixed(e.event_x) / ratio, FromFixed(e.event_y) / ratio);
@@ -155,6 +113,61 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     return true;
   }
 
+  // Whether every pointer moves relatively (no touch screen, tablet or pen is there).
+  bool EveryPointerIsPlain() {
+    ReadAskedDevices();
+    return touchOrTablet_.empty();
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t")
+      return false;
+    auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_GE_GENERIC)
+      return false;
+    auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+    if (generic->extension != opcode_)
+      return false;
+    switch (generic->event_type) {
+      case XCB_INPUT_BUTTON_PRESS:
+      case XCB_INPUT_BUTTON_RELEASE:
+      case XCB_INPUT_MOTION:
+        return Pointer(*static_cast<const xcb_input_button_press_event_t*>(message), true);
+      case XCB_INPUT_HIERARCHY:
+      case XCB_INPUT_DEVICE_CHANGED:
+        AskForDevices();  // a device came, went or changed its classes
+        StylusDevicesChanged();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The window of ours an event is reported to, when this filter may take it: a plain
+  // pointer's event, with nothing in the way that Qt would handle differently.
+  QWidget* Target(const xcb_input_button_press_event_t& e, bool qtDecidesModality) {
+    if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
+      return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
+    if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
+      return nullptr;  // a tablet's, or a touch screen's
+    // While a modal window or a popup is open, Qt decides which windows are blocked and
+    // which clicks close the popup (the overlay of a blocked window is unmapped).
+    if ((qtDecidesModality && QGuiApplication::modalWindow() != nullptr) ||
+        QApplication::activePopupWidget() != nullptr)
+      return nullptr;
+    QWidget* widget = QWidget::find(e.event);
+    if (widget == nullptr || ShownWindowHandle(widget) == nullptr || !widget->isVisible())
+      return nullptr;
+    return widget;
+  }
+
+  // Delivers to the widget that took the press, at `at` in `window`'s logical pixels.
+  void Deliver(QWidget* window, UINT message, const QPointF& at) {
+    const QPoint p = (held_ == window ? at : held_->mapFrom(window, at)).toPoint();
+    DeliverStylusPixels(ShownWindowHandle(held_), message, p.x(), p.y());
+  }
+
   static DoubleClickRules Rules() {
     const QStyleHints* hints = QGuiApplication::styleHints();
     return DoubleClickRules{hints->mouseDoubleClickInterval(), hints->mouseDoubleClickDistance()};
@@ -164,12 +177,17 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   // devices (tablets, touch screens, pens) stay with Qt, which treats them as tablets or touch.
   enum class DeviceKind { kOther, kMasterPointer, kPlainPointer };
 
-  DeviceKind KindOf(xcb_input_device_id_t device) {
+  void ReadAskedDevices() {
     if (asked_) {
       asked_ = false;
       kinds_.clear();
+      touchOrTablet_.clear();
       ReadDevices(xcb_input_xi_query_device_reply(connection_, pending_, nullptr));
     }
+  }
+
+  DeviceKind KindOf(xcb_input_device_id_t device) {
+    ReadAskedDevices();
     auto known = kinds_.find(device);
     if (known != kinds_.end())
       return known->second;
@@ -208,6 +226,10 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
           plain = false;
       }
       kinds_[info.data->deviceid] = plain ? DeviceKind::kPlainPointer : DeviceKind::kOther;
+      if (!plain && info.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER)
+        touchOrTablet_.insert(info.data->deviceid);
+      else
+        touchOrTablet_.erase(info.data->deviceid);
     }
     free(reply);
   }
@@ -215,6 +237,7 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   xcb_connection_t* connection_;
   uint8_t opcode_;
   std::unordered_map<xcb_input_device_id_t, DeviceKind> kinds_;
+  std::unordered_set<xcb_input_device_id_t> touchOrTablet_;  // pointers moving absolutely
   xcb_input_xi_query_device_cookie_t pending_{};
   bool asked_ = false;
   // The X window and the widget of the left press we took, while the button is down.
@@ -224,10 +247,23 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   DoubleClickState clicks_;
 };
 
+StylusEventFilter* filter = nullptr;
+
 }  // namespace
 
+bool StylusFilterInstalled() {
+  return filter != nullptr;
+}
+
+bool TakeStylusEvent(const xcb_input_button_press_event_t& event) {
+  return filter != nullptr && filter->Pointer(event, false);
+}
+
+bool EveryPointerIsPlain() {
+  return filter != nullptr && filter->EveryPointerIsPlain();
+}
+
 void InstallStylusEventFilter() {
-  static StylusEventFilter* filter = nullptr;
   if (filter != nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
     return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
