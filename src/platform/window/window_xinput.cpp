@@ -7,6 +7,10 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+// The XKB header names a member `explicit`, a keyword in C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -249,6 +253,20 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
 
 StylusEventFilter* filter = nullptr;
 
+// Qt asks the server for every change of the keyboard's state, the pointer's buttons among
+// them, and reads only the modifiers and groups: each press and release would wake its
+// reader thread (ahead of the press itself) for nothing. The rest of its choice is kept.
+void SparePointerButtonStates(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+  if (xkb == nullptr || !xkb->present)
+    return;
+  xcb_xkb_select_events_details_t details{};
+  details.affectState = XCB_XKB_STATE_PART_POINTER_BUTTONS;
+  details.stateDetails = 0;
+  xcb_xkb_select_events_aux(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0,
+                            0, 0, 0, &details);
+}
+
 }  // namespace
 
 bool StylusFilterInstalled() {
@@ -273,6 +291,7 @@ void InstallStylusEventFilter() {
   const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
   if (xinput == nullptr || !xinput->present)
     return;  // Qt reads core pointer events: it delivers them as before
+  SparePointerButtonStates(connection);
   filter = new StylusEventFilter(connection, xinput->major_opcode);
   qApp->installNativeEventFilter(filter);
   QObject::connect(qApp, &QObject::destroyed, [] {

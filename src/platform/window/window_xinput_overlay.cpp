@@ -160,7 +160,8 @@ class StylusOverlays {
     struct {
       xcb_input_event_mask_t head;
       uint32_t mask;
-    } select[] = {{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, kPointer}, {{XCB_INPUT_DEVICE_ALL, 1}, kPointer}};
+    } select[] = {{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, kPointer},
+                  {{XCB_INPUT_DEVICE_ALL, 1}, kPointer}};
     xcb_input_xi_select_events(connection_, overlay.window, 2, &select[0].head);
   }
 
