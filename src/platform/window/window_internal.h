@@ -92,6 +92,7 @@ void PointerMoved(DoubleClickState& state, double x, double y, const DoubleClick
 // X connection of our own.
 void StylusWindowShown(QWidget* window);
 void StylusWindowBlocked(QWidget* window, bool blocked);
+void StylusWindowPainted();
 
 // Timer side (window_timer.cpp).
 void KillWindowTimers(HWND hwnd);

@@ -45,6 +45,9 @@ class ShownWindow : public QWidget {
       case QEvent::WindowUnblocked:
         StylusWindowBlocked(this, e->type() == QEvent::WindowBlocked);
         break;
+      case QEvent::Paint:
+        StylusWindowPainted();
+        break;
       default:
         break;
     }

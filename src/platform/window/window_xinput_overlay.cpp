@@ -21,9 +21,6 @@
 namespace platform {
 namespace {
 
-// The connection is opened a moment after the first window shows, so that the start and
-// the first paint do not wait for it; until then Qt's path delivers the stylus.
-constexpr int kOpenDelayMs = 50;
 // An overlay is as large as a window may be: the server clips it to the window it lies on,
 // so it covers the whole window whatever size the window takes later.
 constexpr uint16_t kOverlaySide = 0x7FFF;
@@ -52,12 +49,19 @@ class StylusOverlays {
       overlay.window = 0;
       overlay.mapped = false;
     }
-    if (connection_ == nullptr) {
-      ScheduleOpen();
-      return;
-    }
+    if (connection_ == nullptr)
+      return;  // opened after the first paint
     Update(overlay);
     xcb_flush(connection_);
+  }
+
+  // The connection is opened once the first paint is on its way, so that neither the start
+  // nor the first paint waits for it; until then Qt's path delivers the stylus.
+  void Painted() {
+    if (connection_ == nullptr && !opening_ && !failed_ && !overlays_.empty()) {
+      opening_ = true;
+      QTimer::singleShot(0, qApp, [this] { Open(); });
+    }
   }
 
   void Blocked(QWidget* widget, bool blocked) {
@@ -94,13 +98,6 @@ class StylusOverlays {
     overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(),
                                    [](const Overlay& o) { return o.widget.isNull(); }),
                     overlays_.end());
-  }
-
-  void ScheduleOpen() {
-    if (opening_ || failed_)
-      return;
-    opening_ = true;
-    QTimer::singleShot(kOpenDelayMs, qApp, [this] { Open(); });
   }
 
   void Open() {
@@ -229,6 +226,11 @@ void StylusWindowBlocked(QWidget* window, bool blocked) {
     return;
   if (StylusOverlays* all = Overlays(); all != nullptr && window->isWindow())
     all->Blocked(window, blocked);
+}
+
+void StylusWindowPainted() {
+  if (overlays != nullptr)
+    overlays->Painted();
 }
 
 void StylusDevicesChanged() {
