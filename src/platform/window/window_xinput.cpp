@@ -69,14 +69,13 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     const double ratio = window != nullptr ? std::max(1.0, window->devicePixelRatioF()) : 1.0;
     const double rootX = FromFixed(e.root_x) / ratio, rootY = FromFixed(e.root_y) / ratio;
     const QPointF at(FromFixed(e.event_x) / ratio, FromFixed(e.event_y) / ratio);
-    const DoubleClickRules rules = Rules();
     // While the button is down, the widget that took the press has every move and the
     // release, wherever the pointer is (the server's grab reports them to the same window).
     const bool holding = window != nullptr && heldWindow_ == e.event && !held_.isNull() &&
                          ShownWindowHandle(held_) != nullptr;
     if (e.event_type == XCB_INPUT_MOTION) {
-      if (window != nullptr)
-        PointerMoved(clicks_, rootX, rootY, rules);
+      if (window != nullptr && clicks_.armed)  // the style's rules only where they count
+        PointerMoved(clicks_, rootX, rootY, Rules());
       if (!holding)
         return false;  // moves without a press we took: Qt's, as before
       if (rootX == lastX_ && rootY == lastY_)
@@ -112,7 +111,7 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     held_ = receiver;
     lastX_ = rootX;
     lastY_ = rootY;
-    const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, rules);
+    const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, Rules());
     Deliver(window, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at);
     return true;
   }
