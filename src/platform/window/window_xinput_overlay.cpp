@@ -1,11 +1,14 @@
 // The left button on our top-level windows read on the main thread from an X connection of
-// our own: an input-only window laid over each shown one takes the master pointer's presses,
-// moves and releases, so a tap reaches the stylus path as soon as the event loop wakes on
-// that socket, without waiting for Qt's reader thread to pass the events on. Where Qt has
-// to decide, the overlay is not there and the pointer reaches Qt's window as before: while a
-// modal window blocks ours, and while a touch screen, tablet or pen is plugged in (their
-// pointer events are Qt's touch and tablet events). Qt's own native children of a window
-// lie above its overlay and keep Qt's path (with the event filter on Qt's connection).
+// our own: an input-only window laid over each shown one takes the pointer's presses, moves
+// and releases (the master pointer's, which go to the stylus path, and each device's own
+// copies, which Qt would only have been woken for), so a tap reaches the stylus path as
+// soon as the event loop wakes on that socket, without waiting for Qt's reader thread to
+// pass the events on. Over the panel Qt so no longer sees hover moves, other buttons or the
+// wheel; our windows did nothing with them. Where Qt has to decide, the overlay is not
+// there and the pointer reaches Qt's window as before: while a modal window blocks ours,
+// and while a touch screen, tablet or pen is plugged in (their pointer events are Qt's
+// touch and tablet events). Native children Qt makes later lie above the overlay and keep
+// Qt's path, with the event filter on Qt's connection.
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
