@@ -3,12 +3,15 @@
 // them: Qt's way (reader thread, main thread, queued delivery, a user-time property written
 // on every press) costs a few hundred microseconds of every tap. Whatever this does not fully
 // handle goes on to Qt untouched.
+#include "platform/window/window_xinput.h"
+
 #include <sys/uio.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
-// The XI2 protocol's structures and values only: the requests are written here (the XCB
-// library for them would be one more library in every panel process).
-#include <xcb/xinput.h>
+// The XKB header names a member `explicit`, a keyword in C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/window/window_internal.h"
 
@@ -56,70 +60,24 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     AskForDevices();
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t")
-      return false;
-    auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_GE_GENERIC)
-      return false;
-    auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
-    if (generic->extension != opcode_)
-      return false;
-    switch (generic->event_type) {
-      case XCB_INPUT_BUTTON_PRESS:
-      case XCB_INPUT_BUTTON_RELEASE:
-      case XCB_INPUT_MOTION:
-        return Pointer(*static_cast<const xcb_input_button_press_event_t*>(message));
-      case XCB_INPUT_HIERARCHY:
-      case XCB_INPUT_DEVICE_CHANGED:
-        AskForDevices();  // a device came, went or changed its classes
-        return false;
-      default:
-        return false;
-    }
-  }
-
- private:
-  // The window of ours an event is reported to, when this filter may take it: a plain
-  // pointer's event, with nothing in the way that Qt would handle differently.
-  QWidget* Target(const xcb_input_button_press_event_t& e) {
-    if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
-      return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
-    if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
-      return nullptr;  // a tablet's, or a touch screen's
-    // While a modal window or a popup is open, Qt decides which windows are blocked and
-    // which clicks close the popup.
-    if (QGuiApplication::modalWindow() != nullptr || QApplication::activePopupWidget() != nullptr)
-      return nullptr;
-    QWidget* widget = QWidget::find(e.event);
-    if (widget == nullptr || ShownWindowHandle(widget) == nullptr || !widget->isVisible())
-      return nullptr;
-    return widget;
-  }
-
-  // Delivers to the widget that took the press, at `at` in `window`'s logical pixels.
-  void Deliver(QWidget* window, UINT message, const QPointF& at) {
-    const QPoint p = (held_ == window ? at : held_->mapFrom(window, at)).toPoint();
-    DeliverStylusPixels(ShownWindowHandle(held_), message, p.x(), p.y());
-  }
-
-  bool Pointer(const xcb_input_button_press_event_t& e) {
+  // A pointer event on one of our windows, reported to `window` (Qt's X window of it);
+  // `qtDecidesModality`: left to Qt while a modal window is open.
+  bool Pointer(const xcb_input_button_press_event_t& e, bool qtDecidesModality) {
     // The master pointer's events only: the server sends a device's own as well where Qt
     // asks for them (tablets, scrolling), and those are Qt's whatever the device.
     if (KindOf(e.deviceid) != DeviceKind::kMasterPointer)
       return false;
-    QWidget* window = Target(e);
+    QWidget* window = Target(e, qtDecidesModality);
     const double ratio = window != nullptr ? std::max(1.0, window->devicePixelRatioF()) : 1.0;
     const double rootX = FromFixed(e.root_x) / ratio, rootY = FromFixed(e.root_y) / ratio;
     const QPointF at(FromFixed(e.event_x) / ratio, FromFixed(e.event_y) / ratio);
-    const DoubleClickRules rules = Rules();
     // While the button is down, the widget that took the press has every move and the
     // release, wherever the pointer is (the server's grab reports them to the same window).
     const bool holding = window != nullptr && heldWindow_ == e.event && !held_.isNull() &&
                          ShownWindowHandle(held_) != nullptr;
     if (e.event_type == XCB_INPUT_MOTION) {
-      if (window != nullptr)
-        PointerMoved(clicks_, rootX, rootY, rules);
+      if (window != nullptr && clicks_.armed)  // the style's rules only where they count
+        PointerMoved(clicks_, rootX, rootY, Rules());
       if (!holding)
         return false;  // moves without a press we took: Qt's, as before
       if (rootX == lastX_ && rootY == lastY_)
@@ -155,9 +113,64 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     held_ = receiver;
     lastX_ = rootX;
     lastY_ = rootY;
-    const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, rules);
+    const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, Rules());
     Deliver(window, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at);
     return true;
+  }
+
+  // Whether every pointer moves relatively (no touch screen, tablet or pen is there).
+  bool EveryPointerIsPlain() {
+    ReadAskedDevices();
+    return touchOrTablet_.empty();
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t")
+      return false;
+    auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_GE_GENERIC)
+      return false;
+    auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+    if (generic->extension != opcode_)
+      return false;
+    switch (generic->event_type) {
+      case XCB_INPUT_BUTTON_PRESS:
+      case XCB_INPUT_BUTTON_RELEASE:
+      case XCB_INPUT_MOTION:
+        return Pointer(*static_cast<const xcb_input_button_press_event_t*>(message), true);
+      case XCB_INPUT_HIERARCHY:
+      case XCB_INPUT_DEVICE_CHANGED:
+        AskForDevices();  // a device came, went or changed its classes
+        StylusDevicesChanged();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The window of ours an event is reported to, when this filter may take it: a plain
+  // pointer's event, with nothing in the way that Qt would handle differently.
+  QWidget* Target(const xcb_input_button_press_event_t& e, bool qtDecidesModality) {
+    if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
+      return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
+    if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
+      return nullptr;  // a tablet's, or a touch screen's
+    // While a modal window or a popup is open, Qt decides which windows are blocked and
+    // which clicks close the popup (the overlay of a blocked window is unmapped).
+    if ((qtDecidesModality && QGuiApplication::modalWindow() != nullptr) ||
+        QApplication::activePopupWidget() != nullptr)
+      return nullptr;
+    QWidget* widget = QWidget::find(e.event);
+    if (widget == nullptr || ShownWindowHandle(widget) == nullptr || !widget->isVisible())
+      return nullptr;
+    return widget;
+  }
+
+  // Delivers to the widget that took the press, at `at` in `window`'s logical pixels.
+  void Deliver(QWidget* window, UINT message, const QPointF& at) {
+    const QPoint p = (held_ == window ? at : held_->mapFrom(window, at)).toPoint();
+    DeliverStylusPixels(ShownWindowHandle(held_), message, p.x(), p.y());
   }
 
   static DoubleClickRules Rules() {
@@ -169,12 +182,17 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   // devices (tablets, touch screens, pens) stay with Qt, which treats them as tablets or touch.
   enum class DeviceKind { kOther, kMasterPointer, kPlainPointer };
 
-  DeviceKind KindOf(xcb_input_device_id_t device) {
+  void ReadAskedDevices() {
     if (asked_) {
       asked_ = false;
       kinds_.clear();
+      touchOrTablet_.clear();
       ReadDevices(xcb_wait_for_reply(connection_, pending_, nullptr));
     }
+  }
+
+  DeviceKind KindOf(xcb_input_device_id_t device) {
+    ReadAskedDevices();
     auto known = kinds_.find(device);
     if (known != kinds_.end())
       return known->second;
@@ -194,18 +212,10 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
 
   // An XIQueryDevice request; its sequence number.
   unsigned QueryDevices(uint16_t device) {
-    uint8_t request[8] = {};  // the header XCB completes, the device, 2 unused
-    request[1] = XCB_INPUT_XI_QUERY_DEVICE;
+    uint8_t request[8] = {};  // the header, the device, 2 unused
     std::memcpy(request + 4, &device, sizeof device);
-    iovec parts[3];  // XCB uses the two before the request's own
-    parts[2].iov_base = request;
-    parts[2].iov_len = sizeof request;
-    xcb_protocol_request_t info{};
-    info.count = 1;
-    info.ext = nullptr;  // the major opcode is known
-    info.opcode = opcode_;
-    info.isvoid = 0;
-    return xcb_send_request(connection_, 0, parts + 2, &info);
+    return SendXInputRequest(connection_, opcode_, XCB_INPUT_XI_QUERY_DEVICE, request,
+                             sizeof request, true);
   }
 
   // The devices of an XIQueryDevice reply: each a fixed part, its name padded to 4 bytes,
@@ -241,10 +251,15 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
       }
       if (at > size)
         break;
-      kinds_[info.deviceid] = info.type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER
-                                  ? DeviceKind::kMasterPointer
-                              : plain ? DeviceKind::kPlainPointer
-                                      : DeviceKind::kOther;
+      if (info.type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) {
+        kinds_[info.deviceid] = DeviceKind::kMasterPointer;
+        continue;
+      }
+      kinds_[info.deviceid] = plain ? DeviceKind::kPlainPointer : DeviceKind::kOther;
+      if (!plain && info.type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER)
+        touchOrTablet_.insert(info.deviceid);
+      else
+        touchOrTablet_.erase(info.deviceid);
     }
     free(answer);
   }
@@ -252,6 +267,7 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   xcb_connection_t* connection_;
   uint8_t opcode_;
   std::unordered_map<xcb_input_device_id_t, DeviceKind> kinds_;
+  std::unordered_set<xcb_input_device_id_t> touchOrTablet_;  // pointers moving absolutely
   unsigned pending_ = 0;  // the sequence number of the devices asked for
   bool asked_ = false;
   // The X window and the widget of the left press we took, while the button is down.
@@ -261,24 +277,70 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   DoubleClickState clicks_;
 };
 
+StylusEventFilter* filter = nullptr;
+
+// Qt asks the server for every change of the keyboard's state, the pointer's buttons among
+// them, and reads only the modifiers and groups: each press and release would wake its
+// reader thread (ahead of the press itself) for nothing. The rest of its choice is kept.
+void SparePointerButtonStates(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+  if (xkb == nullptr || !xkb->present)
+    return;
+  xcb_xkb_select_events_details_t details{};
+  details.affectState = XCB_XKB_STATE_PART_POINTER_BUTTONS;
+  details.stateDetails = 0;
+  xcb_xkb_select_events_aux(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0,
+                            0, 0, 0, &details);
+}
+
 }  // namespace
 
+uint8_t XInputOpcode(xcb_connection_t* connection) {
+  const char name[] = "XInputExtension";
+  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+      connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+  const uint8_t opcode = reply != nullptr && reply->present ? reply->major_opcode : 0;
+  free(reply);
+  return opcode;
+}
+
+unsigned SendXInputRequest(xcb_connection_t* connection, uint8_t opcode, uint8_t minor,
+                           uint8_t* request, size_t size, bool hasReply) {
+  request[1] = minor;
+  iovec parts[3];  // XCB uses the two before the request's own
+  parts[2].iov_base = request;
+  parts[2].iov_len = size;
+  xcb_protocol_request_t info{};
+  info.count = 1;
+  info.ext = nullptr;  // the major opcode is known: no second extension query
+  info.opcode = opcode;
+  info.isvoid = hasReply ? 0 : 1;
+  return xcb_send_request(connection, 0, parts + 2, &info);
+}
+
+bool StylusFilterInstalled() {
+  return filter != nullptr;
+}
+
+bool TakeStylusEvent(const xcb_input_button_press_event_t& event) {
+  return filter != nullptr && filter->Pointer(event, false);
+}
+
+bool EveryPointerIsPlain() {
+  return filter != nullptr && filter->EveryPointerIsPlain();
+}
+
 void InstallStylusEventFilter() {
-  static StylusEventFilter* filter = nullptr;
   if (filter != nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
     return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
   if (connection == nullptr)
     return;
-  const char name[] = "XInputExtension";
-  xcb_query_extension_reply_t* xinput = xcb_query_extension_reply(
-      connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
-  const bool present = xinput != nullptr && xinput->present;
-  const uint8_t opcode = present ? xinput->major_opcode : 0;
-  free(xinput);
-  if (!present)
+  const uint8_t opcode = XInputOpcode(connection);
+  if (opcode == 0)
     return;  // Qt reads core pointer events: it delivers them as before
+  SparePointerButtonStates(connection);
   filter = new StylusEventFilter(connection, opcode);
   qApp->installNativeEventFilter(filter);
   QObject::connect(qApp, &QObject::destroyed, [] {

@@ -1,0 +1,32 @@
+#pragma once
+// The stylus path from the X server's XI2 pointer events, shared by the event filter on Qt's
+// connection (window_xinput.cpp) and the overlays read on our own (window_xinput_overlay.cpp).
+#include <xcb/xcb.h>
+// XI2's structures and values only: the requests are written here, since the XCB library for
+// them would be one more library in every panel process.
+#include <xcb/xinput.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// A master pointer's press, release or move reported to the X window Qt made for one of our
+// top-level widgets: delivered to the stylus path unless it is not a plain pointer's left
+// button on an enabled window of ours; whether it was.
+bool StylusFilterInstalled();
+bool TakeStylusEvent(const xcb_input_button_press_event_t& event);
+// Whether every pointer moves relatively: no touch screen, tablet or pen, whose pointer
+// events Qt turns into touch and tablet events itself.
+bool EveryPointerIsPlain();
+// A pointer came, went or changed its classes: the overlays are laid or taken away to match.
+void StylusDevicesChanged();
+
+// The XInput extension's major opcode on `connection` (asked once), 0 when there is none.
+uint8_t XInputOpcode(xcb_connection_t* connection);
+// Sends the XI2 request `minor` whose bytes are `request` (its 4-byte header left for XCB to
+// fill in); the request's sequence number, for xcb_wait_for_reply when it has a reply.
+unsigned SendXInputRequest(xcb_connection_t* connection, uint8_t opcode, uint8_t minor,
+                           uint8_t* request, size_t size, bool hasReply);
+
+}  // namespace platform
