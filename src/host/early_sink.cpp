@@ -2,12 +2,17 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/system/background.h"
+
 EarlySink::EarlySink(const DesktopOptions& options) : options_(options) {
   if (options.withPad || options.wayland)
     return;
   // Xlib serves two threads only once told so before any other call (Qt tells it too).
   XInitThreads();
-  opening_ = std::thread([this] { sink_ = OpenDeliverySink(options_, &error_); });
+  opening_ = std::thread([this] {
+    platform::GiveWayToForegroundWork();
+    sink_ = OpenDeliverySink(options_, &error_);
+  });
 }
 
 EarlySink::~EarlySink() {

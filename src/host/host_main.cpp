@@ -16,11 +16,13 @@
 
 #include "host/backend_choice.h"
 #include "host/desktop_session.h"
+#include "host/early_input_method.h"
 #include "host/early_sink.h"
 #include "host/panel_scale.h"
 #include "host/script_session.h"
 #include "host/wayland/options_process.h"
 #include "platform/gdi/fonts.h"
+#include "platform/system/background.h"
 
 namespace {
 
@@ -112,7 +114,10 @@ std::unique_ptr<QApplication> MakeDesktopApplication(int& argc, char** argv) {
   setenv("QT_IM_MODULE", "none", 1);
   // fontconfig reads its configuration and font caches (which the keys' text needs first)
   // while Qt connects to the display; Qt's font database then finds them loaded.
-  std::thread fontconfig([] { FcInit(); });
+  std::thread fontconfig([] {
+    platform::GiveWayToForegroundWork();
+    FcInit();
+  });
   auto app = std::make_unique<QApplication>(argc, argv);
   fontconfig.join();
   if (previous != nullptr)
@@ -198,11 +203,12 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   }
   if (!ChooseDisplaySystem(backendAsked, &options))
     return 1;
+  EarlyInputMethod method;
   EarlySink sink(options);
   std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
   // The keys' faces are registered and measured while the panel and the input method start.
   platform::PrepareKeyboardFontsAhead();
-  const int status = RunDesktop(options, &sink);
+  const int status = RunDesktop(options, &sink, &method);
   platform::FinishKeyboardFontsAhead();
   return status;
 }
