@@ -3,13 +3,9 @@
 #include <dlfcn.h>
 
 #include "host/module_loader.h"
-#include "platform/system/background.h"
 
 EarlyInputMethod::EarlyInputMethod()
-    : opening_([this] {
-        platform::GiveWayToForegroundWork();
-        module_ = PreloadInputMethod(CurrentInputMethodClassId());
-      }) {}
+    : opening_([this] { module_ = PreloadInputMethod(CurrentInputMethodClassId()); }) {}
 
 EarlyInputMethod::~EarlyInputMethod() {
   Wait();

@@ -12,7 +12,7 @@ class EarlyInputMethod {
   ~EarlyInputMethod();
   EarlyInputMethod(const EarlyInputMethod&) = delete;
   EarlyInputMethod& operator=(const EarlyInputMethod&) = delete;
-  // Waits for the thread; called before the session reads the settings.
+  // Waits for the thread, before anything else reads the settings or changes the environment.
   void Wait();
 
  private:

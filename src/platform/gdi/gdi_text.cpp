@@ -16,7 +16,6 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_qt.h"
-#include "platform/system/background.h"
 
 namespace {
 
@@ -301,7 +300,6 @@ void RegisterTahoma() {
 // and the bold face and whether the bold one is faint. The face objects themselves, which Qt
 // keeps per thread, go with it.
 void MeasureKeyFacesAhead() {
-  platform::GiveWayToForegroundWork();
   RegisterTahoma();
   for (LONG weight : {FW_NORMAL, FW_BOLD}) {
     LOGFONTW lf{};
