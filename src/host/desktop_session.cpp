@@ -2,6 +2,7 @@
 #include "host/desktop_session.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -118,7 +119,12 @@ std::unique_ptr<QTimer> CloseStoreWhenIdle() {
   QTimer* timer = owned.get();
   timer->setSingleShot(true);
   timer->setInterval(kStoreIdleCloseMs);
-  QObject::connect(timer, &QTimer::timeout, [] { platform::CloseIdleRegistryStore(); });
+  // What SQLite let go of, and after the start what the start's threads did, goes back to
+  // the system: freed heap is otherwise kept for later allocations, in every thread's arena.
+  QObject::connect(timer, &QTimer::timeout, [] {
+    if (platform::CloseIdleRegistryStore())
+      malloc_trim(0);
+  });
   // Armed only while the store is open, so an idle keyboard has no timer running.
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                    timer, [timer] {

@@ -2,6 +2,7 @@
 #include "host/host_main.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <cstdio>
@@ -221,6 +222,11 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   }
   if (!ChooseDisplaySystem(backendAsked, &options))
     return 1;
+  // The start's helper threads (the sink, the settings store and module, fontconfig, the
+  // faces) allocate from the one heap: each in an arena of its own would keep the arena's free
+  // space, and the data those threads leave behind, apart from everything else for the whole
+  // session.
+  mallopt(M_ARENA_MAX, 1);
   NoInputContextPlugins noInputContext;
   EarlyInputMethod method;
   EarlySink sink(options);

@@ -34,16 +34,10 @@ void ReadBuiltinMap(LanguageMap& map) {
     std::memcpy(map.entries[layout], layout0, sizeof map.entries[layout]);
 }
 
-// Read once; the language maps copy it.
-const LanguageMap& BuiltinMap() {
-  static LanguageMap map;
-  static const bool read = (ReadBuiltinMap(map), true);
-  (void)read;
-  return map;
-}
-
 }  // namespace
 
+// Read into each map that needs it (a few tens of microseconds) rather than copied from a
+// table of its own, which would hold 40 kB for the whole session.
 void LoadBuiltinMap(LanguageMap& map) {
-  std::memcpy(map.entries, BuiltinMap().entries, sizeof map.entries);
+  ReadBuiltinMap(map);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "keyboard/keyboard.h"
+#include "keyboard/table_clear.h"
 #include "settings/debug_log.h"
 
 namespace {
@@ -110,7 +111,7 @@ void CKeyboard::ToggleShiftVariants(bool shifted) {
 }
 
 void CKeyboard::BuildKeyTable(const char16_t* logText) {
-  std::memset(keys, 0, sizeof keys);
+  ClearTable(keys, sizeof keys);
   const LanguageMap& map = languageMaps[languageIndex > 0 ? 1 : 0];
   for (int layout = 0; layout < KEYBOARD_LAYOUTS; ++layout) {
     int count = 0;

@@ -2,7 +2,9 @@
 #include "keyboard/keyboard.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "keyboard/table_clear.h"
 #include "platform/desktop/beep.h"
 #include "platform/desktop/locale.h"
 #include "platform/system/files.h"
@@ -59,10 +61,10 @@ CKeyboard::CKeyboard(HINSTANCE moduleInstance, CInputMethod* owner)
       textPage(0),
       paintChar(0) {
   std::memset(hitLists, 0, sizeof hitLists);
-  std::memset(keys, 0, sizeof keys);
   std::memset(customAlt, 0, sizeof customAlt);
-  std::memset(&definition, 0, sizeof definition);
-  std::memset(languageMaps, 0, sizeof languageMaps);
+  ClearTable(keys, sizeof keys);
+  ClearTable(&definition, sizeof definition);
+  ClearTable(languageMaps, sizeof languageMaps);
   InitCalculator(calculator, CalcPlatform{&DecimalSeparator, &CalculatorBeep});
 }
 
@@ -109,7 +111,9 @@ void CKeyboard::LoadKeyboard() {
   const WString* names[2] = {&primaryLanguage, &secondaryLanguage};
   for (int i = 0; i < 2; ++i) {
     WString mapPath;
-    if (names[i]->IsEmpty()) {
+    if (i == 1 && std::u16string_view(names[1]->Text()) == names[0]->Text()) {
+      languageMaps[1] = languageMaps[0];  // the same map twice: read once
+    } else if (names[i]->IsEmpty()) {
       LoadKeyboardMap(nullptr, languageMaps[i]);
     } else if (LanguageMapPath(installDir, *names[i], mapPath)) {
       LoadKeyboardMap(mapPath, languageMaps[i]);

@@ -5,6 +5,7 @@
 
 #include "keyboard/keyboard.h"
 #include "keyboard/line_scanner.h"
+#include "keyboard/table_clear.h"
 #include "keyboard/text_reader.h"
 #include "platform/system/text.h"
 #include "settings/debug_log.h"
@@ -192,7 +193,7 @@ void ParseKeyboardDefinition(CKeyboard& keyboard, TextReader& reader) {
 }
 
 void CKeyboard::ResetDefinition() {
-  std::memset(&definition, 0, sizeof definition);
+  ClearTable(&definition, sizeof definition);
   std::memset(bitmapOffset, 0, sizeof bitmapOffset);
   width = hiRes ? 480 : 240;
   height = hiRes ? 180 : 90;

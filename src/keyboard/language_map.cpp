@@ -4,6 +4,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_def.h"
 #include "keyboard/line_scanner.h"
+#include "keyboard/table_clear.h"
 #include "keyboard/text_reader.h"
 #include "platform/system/text.h"
 #include "settings/debug_log.h"
@@ -64,7 +65,7 @@ namespace {
 
 void ResetToBuiltinMap(LanguageMap& map) {
   DebugPrint(u"CKeyboard::LoadKeyboardMap - begin");
-  std::memset(&map, 0, sizeof map);
+  ClearTable(&map, sizeof map);
   LoadBuiltinMap(map);
 }
 

@@ -138,8 +138,9 @@ struct SkinImage {
   }
 
   // The decoded picture itself, out of the memory device context: every decoder gives an
-  // opaque bitmap (transparent parts already laid over white; 24 bits a pixel from pixel
-  // runs, 32 from the image decoders), so no copy is needed.
+  // opaque bitmap (transparent parts already laid over white; from pixel runs 8 bits a pixel
+  // with a colour table, or 24 for more than 256 colours; 32 from the image decoders), so no
+  // copy is needed.
   HBITMAP TakeDecoded() {
     HBITMAP bitmap = decoded;
     SelectObject(memoryDc, previous);

@@ -1,4 +1,7 @@
 // Key lookups, hit testing, key symbols, shift variants and hit lists.
+#include <cstring>
+
+#include "keyboard/table_clear.h"
 #include "keyboard_fixture.h"
 
 namespace {
@@ -204,3 +207,33 @@ TEST_F(KeyboardTest, LowerIdWinsWhereKeysOverlap) {
 }
 
 }  // namespace
+
+// Clearing a table zeroes every byte of it, whatever page its bytes sit on, and nothing
+// beside it.
+TEST(ClearTable, ZeroesEveryByteAndNoneOutside) {
+  constexpr size_t kPage = 4096;
+  alignas(kPage) static unsigned char buffer[4 * kPage];
+  const size_t starts[] = {0, 1, kPage - 1, kPage};
+  const size_t sizes[] = {0, 1, kPage, kPage + 1, 2 * kPage + 7};
+  for (size_t start : starts) {
+    for (size_t size : sizes) {
+      SCOPED_TRACE(testing::Message() << start << " " << size);
+      std::memset(buffer, 0, sizeof buffer);
+      for (size_t at : {size_t(0), size / 2, size - 1, kPage - start, 2 * kPage - start}) {
+        if (size > 0 && at < size)
+          buffer[start + at] = 0x5A;
+      }
+      if (start > 0)
+        buffer[start - 1] = 0xA5;
+      buffer[start + size] = 0xA5;
+      ClearTable(buffer + start, size);
+      for (size_t i = 0; i < size; ++i) {
+        ASSERT_EQ(buffer[start + i], 0) << i;
+      }
+      if (start > 0) {
+        EXPECT_EQ(buffer[start - 1], 0xA5);
+      }
+      EXPECT_EQ(buffer[start + size], 0xA5);
+    }
+  }
+}

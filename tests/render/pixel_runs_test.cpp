@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -29,6 +30,15 @@ QImage Decoded(HBITMAP bitmap) {
   return image;
 }
 
+int ColourCount(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      colours.insert(image.pixel(x, y));
+  }
+  return int(colours.size());
+}
+
 TEST(PixelRuns, EveryBuiltInPictureShowsTheSamePixelsAsItsPng) {
   int pictures = 0;
   for (const platform::ResourceEntry* png = RenderPictureResources; png->type != nullptr; ++png) {
@@ -48,6 +58,12 @@ TEST(PixelRuns, EveryBuiltInPictureShowsTheSamePixelsAsItsPng) {
     EXPECT_EQ(rw, pw);
     EXPECT_EQ(rh, ph);
     EXPECT_EQ(fromRuns, fromPng) << png->id;
+    // One byte a pixel when a colour table can hold the picture's colours.
+    HBITMAP bitmap = render::DecodePixelRuns(runs->data, runs->size, 10000, nullptr, nullptr);
+    BITMAP description{};
+    GetObjectW(bitmap, sizeof description, &description);
+    DeleteObject(bitmap);
+    EXPECT_EQ(description.bmBitsPixel, ColourCount(fromPng) <= 256 ? 8 : 24) << png->id;
   }
   EXPECT_GT(pictures, 0);
 }

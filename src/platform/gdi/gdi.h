@@ -150,6 +150,9 @@ int GetDeviceCaps(HDC hdc, int index);
 // Objects. SelectObject returns the object previously selected of the same kind, or
 // nullptr when the object cannot be selected (a bitmap already selected elsewhere).
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+// A section of 32, 24 or 8 bits a pixel; an 8-bit one takes the colour table after the
+// header (biClrUsed entries, 256 when 0); drawing on it takes the nearest colour of the
+// table, and text is not drawn on it.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
                          DWORD offset);
 HGDIOBJ GetStockObject(int index);

@@ -66,22 +66,36 @@ void CopyPixels(Bitmap& dest, int dx, int dy, const Bitmap& src, int sx, int sy,
   const bool same = &dest == &src;
   // Rows run bottom to top when the block moves down inside one surface.
   const bool reverse = same && dy > sy;
+  const bool samePalette = dest.bitsPixel == 8 && src.bitsPixel == 8 && dest.colours == src.colours;
   for (int i = 0; i < height; ++i) {
     const int row = reverse ? height - 1 - i : i;
     if (dest.bitsPixel == 32 && src.bitsPixel == 32) {
       std::memmove(dest.Row(dy + row) + 4 * dx, src.Row(sy + row) + 4 * sx, size_t(width) * 4);
       continue;
     }
-    if (dest.bitsPixel == src.bitsPixel) {
+    if (dest.bitsPixel == 24 && src.bitsPixel == 24) {
       std::memmove(dest.Row(dy + row) + 3 * dx, src.Row(sy + row) + 3 * sx, size_t(width) * 3);
       continue;
     }
-    if (dest.bitsPixel == 32 && !same) {
-      // 24-bit pictures (the built-in skins) onto a 32-bit surface.
+    if (samePalette) {
+      std::memmove(dest.Row(dy + row) + dx, src.Row(sy + row) + sx, size_t(width));
+      continue;
+    }
+    if (dest.bitsPixel == 32 && src.bitsPixel == 24 && !same) {
+      // 24-bit pictures onto a 32-bit surface.
       const uchar* from = src.Row(sy + row) + 3 * sx;
       auto* to = reinterpret_cast<uint32_t*>(dest.Row(dy + row)) + dx;
       for (int col = 0; col < width; ++col, from += 3) {
         to[col] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+      }
+      continue;
+    }
+    if (dest.bitsPixel == 32 && src.bitsPixel == 8 && !same) {
+      // Palette pictures (the built-in skins and icon strips) onto a 32-bit surface.
+      const uchar* from = src.Row(sy + row) + sx;
+      auto* to = reinterpret_cast<uint32_t*>(dest.Row(dy + row)) + dx;
+      for (int col = 0; col < width; ++col) {
+        to[col] = 0xFF000000u | src.colours[from[col]];
       }
       continue;
     }

@@ -39,13 +39,15 @@ inline int ToDevice(int units, int scale) {
 
 struct Bitmap : HGDIOBJ__ {
   Bitmap() : HGDIOBJ__(GdiKind::Bitmap) {}
-  QImage image;              // Format_RGB32 or Format_BGR888
+  QImage image;              // Format_RGB32, Format_BGR888 or Format_Indexed8
   QImage* target = nullptr;  // set when the pixels belong to someone else's image
   uchar* bits = nullptr;
   qsizetype stride = 0;
   int width = 0;
   int height = 0;
   int bitsPixel = 32;
+  // The colour table of an 8-bit bitmap (0x00RRGGBB); its pixels are indices into it.
+  std::vector<uint32_t> colours;
   bool bottomUp = false;
   bool section = false;  // made by CreateDIBSection
   HDC selectedIn = nullptr;
@@ -73,7 +75,10 @@ struct Bitmap : HGDIOBJ__ {
   QImage* Image() { return target ? target : &image; }
   uchar* Row(int y) const { return bits + stride * (bottomUp ? height - 1 - y : y); }
   uint32_t Get(int x, int y) const;  // 0x00RRGGBB
+  // An 8-bit bitmap takes the colour of its table nearest to `rgb`.
   void Set(int x, int y, uint32_t rgb);
+  // Makes the colour table of an 8-bit bitmap (at most 256 colours, 0x00RRGGBB).
+  void SetColours(const uint32_t* table, int count);
   void Touch() { ++generation; }
   // The picture, top row first, as a 32-bit image (shares the pixels when it can).
   QImage TopDownImage() const;
@@ -122,8 +127,8 @@ struct Font : HGDIOBJ__ {
   const FontFace& At(int scale);
 };
 
-// Makes a bitmap of the given size and depth; nullptr when the size is out of range or
-// memory runs out.
+// Makes a bitmap of the given size and depth (32, 24, or 8 with a colour table of black
+// until SetColours); nullptr when the size is out of range or memory runs out.
 Bitmap* NewBitmap(int width, int height, int bitsPixel, bool bottomUp);
 
 // The surface a device context draws on (its selected bitmap), or nullptr for the screen.

@@ -31,6 +31,36 @@ namespace {
 constexpr int kMaxSide = 32767;
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 
+QImage::Format FormatFor(int bitsPixel) {
+  switch (bitsPixel) {
+    case 32:
+      return QImage::Format_RGB32;
+    case 24:
+      return QImage::Format_BGR888;
+    case 8:
+      return QImage::Format_Indexed8;
+    default:
+      return QImage::Format_Invalid;
+  }
+}
+
+// The index of the colour of `table` nearest to `rgb` (0x00RRGGBB).
+uchar NearestColour(const std::vector<uint32_t>& table, uint32_t rgb) {
+  size_t best = 0;
+  int bestDistance = INT32_MAX;
+  for (size_t i = 0; i < table.size() && bestDistance != 0; ++i) {
+    const int r = int(table[i] >> 16 & 0xFF) - int(rgb >> 16 & 0xFF);
+    const int g = int(table[i] >> 8 & 0xFF) - int(rgb >> 8 & 0xFF);
+    const int b = int(table[i] & 0xFF) - int(rgb & 0xFF);
+    const int distance = r * r + g * g + b * b;
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return uchar(best);
+}
+
 gdi::Brush* MakeStockBrush(COLORREF color, bool null) {
   auto* brush = new gdi::Brush;
   brush->color = color;
@@ -124,6 +154,9 @@ uint32_t Bitmap::Get(int x, int y) const {
   if (bitsPixel == 32) {
     return reinterpret_cast<const uint32_t*>(p)[x] & 0xFFFFFF;
   }
+  if (bitsPixel == 8) {
+    return colours[p[x]];
+  }
   p += 3 * x;
   return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
@@ -134,35 +167,56 @@ void Bitmap::Set(int x, int y, uint32_t rgb) {
     reinterpret_cast<uint32_t*>(p)[x] = 0xFF000000u | rgb;
     return;
   }
+  if (bitsPixel == 8) {
+    p[x] = NearestColour(colours, rgb);
+    return;
+  }
   p += 3 * x;
   p[0] = uchar(rgb);
   p[1] = uchar(rgb >> 8);
   p[2] = uchar(rgb >> 16);
 }
 
+void Bitmap::SetColours(const uint32_t* table, int count) {
+  if (bitsPixel != 8) {
+    return;
+  }
+  colours.assign(table, table + std::clamp(count, 0, 256));
+  colours.resize(256, 0);
+  QList<QRgb> qtTable(colours.begin(), colours.end());
+  for (QRgb& c : qtTable) {
+    c |= 0xFF000000u;
+  }
+  image.setColorTable(qtTable);
+  bits = image.bits();
+}
+
 Bitmap* NewBitmap(int width, int height, int bitsPixel, bool bottomUp) {
+  const QImage::Format format = FormatFor(bitsPixel);
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      qint64(width) * height > kMaxPixels || (bitsPixel != 24 && bitsPixel != 32)) {
+      qint64(width) * height > kMaxPixels || format == QImage::Format_Invalid) {
     return nullptr;
   }
   auto* bitmap = new (std::nothrow) Bitmap;
   if (bitmap == nullptr) {
     return nullptr;
   }
-  bitmap->image =
-      QImage(width, height, bitsPixel == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+  bitmap->image = QImage(width, height, format);
   if (bitmap->image.isNull()) {
     delete bitmap;
     return nullptr;
   }
   bitmap->image.fill(0);
+  bitmap->bitsPixel = bitsPixel;
+  if (bitsPixel == 8) {
+    bitmap->SetColours(nullptr, 0);
+  }
   bitmap->bits = bitmap->image.bits();
   bitmap->stride = bitmap->image.bytesPerLine();
   bitmap->width = width;
   bitmap->height = height;
   bitmap->unitWidth = width;
   bitmap->unitHeight = height;
-  bitmap->bitsPixel = bitsPixel;
   bitmap->bottomUp = bottomUp;
   return bitmap;
 }
@@ -290,6 +344,9 @@ QPainter* PainterOf(HDC hdc) {
     return nullptr;
   }
   QImage* device = surface->Image();
+  if (surface->bitsPixel == 8) {
+    return nullptr;  // a palette picture takes pixel operations only
+  }
   if (hdc->painter && hdc->painterDevice == device) {
     return hdc->painter.get();
   }
@@ -531,6 +588,21 @@ HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* info, UINT usage, void**
     return nullptr;
   }
   bitmap->section = true;
+  if (h.biBitCount == 8) {
+    // The colour table follows the header: biClrUsed entries, or 256 when that is 0.
+    const DWORD count = h.biClrUsed == 0 ? 256 : h.biClrUsed;
+    if (count > 256) {
+      DeleteObject(bitmap);
+      return nullptr;
+    }
+    const RGBQUAD* table = info->bmiColors;
+    uint32_t colours[256];
+    for (DWORD i = 0; i < count; ++i) {
+      colours[i] =
+          uint32_t(table[i].rgbRed) << 16 | uint32_t(table[i].rgbGreen) << 8 | table[i].rgbBlue;
+    }
+    bitmap->SetColours(colours, int(count));
+  }
   if (bits != nullptr) {
     *bits = bitmap->bits;
   }

@@ -135,6 +135,58 @@ TEST(Gdi, TwentyFourBitSectionsBlitExactlyOntoThirtyTwoBitSurfaces) {
   }
 }
 
+// An 8-bit section: its pixels are indices into the colour table that follows the header.
+// Reading gives the table's colours, writing takes the nearest one, and copies onto a 32-bit
+// surface show the colours (each row padded to four bytes).
+TEST(Gdi, EightBitSectionsShowTheirColourTable) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = 5;
+  info.header.biHeight = -3;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biCompression = BI_RGB;
+  info.header.biClrUsed = 3;
+  info.colours[0] = RGBQUAD{0, 0, 0, 0};
+  info.colours[1] = RGBQUAD{30, 20, 10, 0};     // RGB(10, 20, 30)
+  info.colours[2] = RGBQUAD{255, 255, 250, 0};  // RGB(250, 255, 255)
+  const auto* header = reinterpret_cast<const BITMAPINFO*>(&info);
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* rows = static_cast<uint8_t*>(bits);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x)
+      rows[y * 8 + x] = uint8_t((x + y) % 3);
+  }
+  HDC sdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(sdc, section);
+  const COLORREF table[3] = {RGB(0, 0, 0), RGB(10, 20, 30), RGB(250, 255, 255)};
+  EXPECT_EQ(GetPixel(sdc, 4, 2), table[0]);
+  EXPECT_EQ(GetPixel(sdc, 1, 0), table[1]);
+  SetPixel(sdc, 0, 0, RGB(240, 250, 255));
+  EXPECT_EQ(GetPixel(sdc, 0, 0), table[2]);
+  EXPECT_EQ(rows[0], 2);
+
+  Surface dst(6, 4, RGB(1, 1, 1));
+  EXPECT_TRUE(BitBlt(dst.dc, 1, 1, 5, 3, sdc, 0, 0, SRCCOPY));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(GetPixel(dst.dc, x + 1, y + 1), table[rows[y * 8 + x]]) << x << "," << y;
+  }
+  EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(1, 1, 1));
+  SelectObject(sdc, old);
+  DeleteObject(section);
+  DeleteDC(sdc);
+
+  info.header.biClrUsed = 257;
+  EXPECT_EQ(CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  EXPECT_EQ(bits, nullptr);
+}
+
 TEST(Gdi, RectangleAndPolylineUseTheDefaultPenAndBrush) {
   Surface s(10, 10, RGB(128, 128, 128));
   EXPECT_TRUE(Rectangle(s.dc, 1, 1, 5, 4));
