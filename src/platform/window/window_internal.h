@@ -87,6 +87,12 @@ struct DoubleClickState {
 bool PressMakesDoubleClick(DoubleClickState& state, uint32_t time, double x, double y,
                            const DoubleClickRules& rules);
 void PointerMoved(DoubleClickState& state, double x, double y, const DoubleClickRules& rules);
+// A shown top-level window of ours and whether a modal window blocks it
+// (window_xinput_overlay.cpp): while it is shown and not blocked, its stylus input is read from an
+// X connection of our own.
+void StylusWindowShown(QWidget* window);
+void StylusWindowBlocked(QWidget* window, bool blocked);
+void StylusWindowPainted();
 
 // Timer side (window_timer.cpp).
 void KillWindowTimers(HWND hwnd);

@@ -34,6 +34,25 @@ class ShownWindow : public QWidget {
   void ExpectPaint() { paintPending_ = true; }
 
  protected:
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show:
+      case QEvent::WinIdChange:
+        if (isWindow() && isVisible())
+          StylusWindowShown(this);
+        break;
+      case QEvent::WindowBlocked:
+      case QEvent::WindowUnblocked:
+        StylusWindowBlocked(this, e->type() == QEvent::WindowBlocked);
+        break;
+      case QEvent::Paint:
+        StylusWindowPainted();
+        break;
+      default:
+        break;
+    }
+    return QWidget::event(e);
+  }
   void paintEvent(QPaintEvent* event) override {
     if (!IsLiveWindow(hwnd_))
       return;

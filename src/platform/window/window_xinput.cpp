@@ -3,8 +3,14 @@
 // them: Qt's way (reader thread, main thread, queued delivery, a user-time property written
 // on every press) costs a few hundred microseconds of every tap. Whatever this does not fully
 // handle goes on to Qt untouched.
+#include "platform/window/window_xinput.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+// The XKB header names a member `explicit`, a keyword in C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -16,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/window/window_internal.h"
 
@@ -51,70 +58,24 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     AskForDevices();
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t")
-      return false;
-    auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_GE_GENERIC)
-      return false;
-    auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
-    if (generic->extension != opcode_)
-      return false;
-    switch (generic->event_type) {
-      case XCB_INPUT_BUTTON_PRESS:
-      case XCB_INPUT_BUTTON_RELEASE:
-      case XCB_INPUT_MOTION:
-        return Pointer(*static_cast<const xcb_input_button_press_event_t*>(message));
-      case XCB_INPUT_HIERARCHY:
-      case XCB_INPUT_DEVICE_CHANGED:
-        AskForDevices();  // a device came, went or changed its classes
-        return false;
-      default:
-        return false;
-    }
-  }
-
- private:
-  // The window of ours an event is reported to, when this filter may take it: a plain
-  // pointer's event, with nothing in the way that Qt would handle differently.
-  QWidget* Target(const xcb_input_button_press_event_t& e) {
-    if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
-      return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
-    if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
-      return nullptr;  // a tablet's, or a touch screen's
-    // While a modal window or a popup is open, Qt decides which windows are blocked and
-    // which clicks close the popup.
-    if (QGuiApplication::modalWindow() != nullptr || QApplication::activePopupWidget() != nullptr)
-      return nullptr;
-    QWidget* widget = QWidget::find(e.event);
-    if (widget == nullptr || ShownWindowHandle(widget) == nullptr || !widget->isVisible())
-      return nullptr;
-    return widget;
-  }
-
-  // Delivers to the widget that took the press, at `at` in `window`'s logical pixels.
-  void Deliver(QWidget* window, UINT message, const QPointF& at) {
-    const QPoint p = (held_ == window ? at : held_->mapFrom(window, at)).toPoint();
-    DeliverStylusPixels(ShownWindowHandle(held_), message, p.x(), p.y());
-  }
-
-  bool Pointer(const xcb_input_button_press_event_t& e) {
+  // A pointer event on one of our windows, reported to `window` (Qt's X window of it);
+  // `qtDecidesModality`: left to Qt while a modal window is open.
+  bool Pointer(const xcb_input_button_press_event_t& e, bool qtDecidesModality) {
     // The master pointer's events only: the server sends a device's own as well where Qt
     // asks for them (tablets, scrolling), and those are Qt's whatever the device.
     if (KindOf(e.deviceid) != DeviceKind::kMasterPointer)
       return false;
-    QWidget* window = Target(e);
+    QWidget* window = Target(e, qtDecidesModality);
     const double ratio = window != nullptr ? std::max(1.0, window->devicePixelRatioF()) : 1.0;
     const double rootX = FromFixed(e.root_x) / ratio, rootY = FromFixed(e.root_y) / ratio;
     const QPointF at(FromFixed(e.event_x) / ratio, FromFixed(e.event_y) / ratio);
-    const DoubleClickRules rules = Rules();
     // While the button is down, the widget that took the press has every move and the
     // release, wherever the pointer is (the server's grab reports them to the same window).
     const bool holding = window != nullptr && heldWindow_ == e.event && !held_.isNull() &&
                          ShownWindowHandle(held_) != nullptr;
     if (e.event_type == XCB_INPUT_MOTION) {
-      if (window != nullptr)
-        PointerMoved(clicks_, rootX, rootY, rules);
+      if (window != nullptr && clicks_.armed)  // the style's rules only where they count
+        PointerMoved(clicks_, rootX, rootY, Rules());
       if (!holding)
         return false;  // moves without a press we took: Qt's, as before
       if (rootX == lastX_ && rootY == lastY_)
@@ -150,9 +111,64 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     held_ = receiver;
     lastX_ = rootX;
     lastY_ = rootY;
-    const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, rules);
+    const bool twice = PressMakesDoubleClick(clicks_, e.time, rootX, rootY, Rules());
     Deliver(window, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at);
     return true;
+  }
+
+  // Whether every pointer moves relatively (no touch screen, tablet or pen is there).
+  bool EveryPointerIsPlain() {
+    ReadAskedDevices();
+    return touchOrTablet_.empty();
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t")
+      return false;
+    auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_GE_GENERIC)
+      return false;
+    auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+    if (generic->extension != opcode_)
+      return false;
+    switch (generic->event_type) {
+      case XCB_INPUT_BUTTON_PRESS:
+      case XCB_INPUT_BUTTON_RELEASE:
+      case XCB_INPUT_MOTION:
+        return Pointer(*static_cast<const xcb_input_button_press_event_t*>(message), true);
+      case XCB_INPUT_HIERARCHY:
+      case XCB_INPUT_DEVICE_CHANGED:
+        AskForDevices();  // a device came, went or changed its classes
+        StylusDevicesChanged();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The window of ours an event is reported to, when this filter may take it: a plain
+  // pointer's event, with nothing in the way that Qt would handle differently.
+  QWidget* Target(const xcb_input_button_press_event_t& e, bool qtDecidesModality) {
+    if ((e.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) != 0)
+      return nullptr;  // a touch's emulated pointer: Qt's touch handling has it
+    if (e.sourceid != e.deviceid && KindOf(e.sourceid) != DeviceKind::kPlainPointer)
+      return nullptr;  // a tablet's, or a touch screen's
+    // While a modal window or a popup is open, Qt decides which windows are blocked and
+    // which clicks close the popup (the overlay of a blocked window is unmapped).
+    if ((qtDecidesModality && QGuiApplication::modalWindow() != nullptr) ||
+        QApplication::activePopupWidget() != nullptr)
+      return nullptr;
+    QWidget* widget = QWidget::find(e.event);
+    if (widget == nullptr || ShownWindowHandle(widget) == nullptr || !widget->isVisible())
+      return nullptr;
+    return widget;
+  }
+
+  // Delivers to the widget that took the press, at `at` in `window`'s logical pixels.
+  void Deliver(QWidget* window, UINT message, const QPointF& at) {
+    const QPoint p = (held_ == window ? at : held_->mapFrom(window, at)).toPoint();
+    DeliverStylusPixels(ShownWindowHandle(held_), message, p.x(), p.y());
   }
 
   static DoubleClickRules Rules() {
@@ -164,12 +180,17 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   // devices (tablets, touch screens, pens) stay with Qt, which treats them as tablets or touch.
   enum class DeviceKind { kOther, kMasterPointer, kPlainPointer };
 
-  DeviceKind KindOf(xcb_input_device_id_t device) {
+  void ReadAskedDevices() {
     if (asked_) {
       asked_ = false;
       kinds_.clear();
+      touchOrTablet_.clear();
       ReadDevices(xcb_input_xi_query_device_reply(connection_, pending_, nullptr));
     }
+  }
+
+  DeviceKind KindOf(xcb_input_device_id_t device) {
+    ReadAskedDevices();
     auto known = kinds_.find(device);
     if (known != kinds_.end())
       return known->second;
@@ -208,6 +229,10 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
           plain = false;
       }
       kinds_[info.data->deviceid] = plain ? DeviceKind::kPlainPointer : DeviceKind::kOther;
+      if (!plain && info.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER)
+        touchOrTablet_.insert(info.data->deviceid);
+      else
+        touchOrTablet_.erase(info.data->deviceid);
     }
     free(reply);
   }
@@ -215,6 +240,7 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   xcb_connection_t* connection_;
   uint8_t opcode_;
   std::unordered_map<xcb_input_device_id_t, DeviceKind> kinds_;
+  std::unordered_set<xcb_input_device_id_t> touchOrTablet_;  // pointers moving absolutely
   xcb_input_xi_query_device_cookie_t pending_{};
   bool asked_ = false;
   // The X window and the widget of the left press we took, while the button is down.
@@ -224,10 +250,37 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   DoubleClickState clicks_;
 };
 
+StylusEventFilter* filter = nullptr;
+
+// Qt asks the server for every change of the keyboard's state, the pointer's buttons among
+// them, and reads only the modifiers and groups: each press and release would wake its
+// reader thread (ahead of the press itself) for nothing. The rest of its choice is kept.
+void SparePointerButtonStates(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+  if (xkb == nullptr || !xkb->present)
+    return;
+  xcb_xkb_select_events_details_t details{};
+  details.affectState = XCB_XKB_STATE_PART_POINTER_BUTTONS;
+  details.stateDetails = 0;
+  xcb_xkb_select_events_aux(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0,
+                            0, 0, 0, &details);
+}
+
 }  // namespace
 
+bool StylusFilterInstalled() {
+  return filter != nullptr;
+}
+
+bool TakeStylusEvent(const xcb_input_button_press_event_t& event) {
+  return filter != nullptr && filter->Pointer(event, false);
+}
+
+bool EveryPointerIsPlain() {
+  return filter != nullptr && filter->EveryPointerIsPlain();
+}
+
 void InstallStylusEventFilter() {
-  static StylusEventFilter* filter = nullptr;
   if (filter != nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
     return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -237,6 +290,7 @@ void InstallStylusEventFilter() {
   const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
   if (xinput == nullptr || !xinput->present)
     return;  // Qt reads core pointer events: it delivers them as before
+  SparePointerButtonStates(connection);
   filter = new StylusEventFilter(connection, xinput->major_opcode);
   qApp->installNativeEventFilter(filter);
   QObject::connect(qApp, &QObject::destroyed, [] {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -285,6 +286,53 @@ TEST_F(XInputStylus, WhileAModalWindowIsOpenQtDecides) {
   Settle();
   EXPECT_EQ(journal, (std::vector<std::string>{"down 50,30", "up 50,30"}))
       << "the dialog closed, the window hears the stylus again";
+}
+
+// The input-only windows laid over `window` that are shown: where the stylus is read from
+// an X connection of our own instead of through Qt's.
+int ShownOverlays(QWidget* window) {
+  xcb_connection_t* x = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(x, xcb_query_tree(x, xcb_window_t(window->winId())), nullptr);
+  if (tree == nullptr)
+    return -1;
+  int shown = 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr);
+    if (a != nullptr && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY &&
+        a->map_state == XCB_MAP_STATE_VIEWABLE)
+      ++shown;
+    free(a);
+  }
+  free(tree);
+  return shown;
+}
+
+// The stylus comes on a connection of our own while nothing needs Qt to decide, and through
+// Qt while a modal window blocks ours; either way the window hears the same messages.
+TEST_F(XInputStylus, ReadOnAConnectionOfItsOwnUnlessAModalWindowBlocksTheWindow) {
+  QWidget* widget = platform::WindowWidget(window);
+  EXPECT_EQ(ShownOverlays(widget), 1);
+  QDialog dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setGeometry(300, 300, 200, 100);
+  dialog.show();
+  Settle();
+  EXPECT_EQ(ShownOverlays(widget), 0) << "Qt decides for a blocked window";
+  dialog.hide();
+  Settle(100);
+  EXPECT_EQ(ShownOverlays(widget), 1);
+  // Grown after it was shown, the window hears the stylus all over, without Qt.
+  SetWindowPos(window, nullptr, 100, 100, 400, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  Settle(100);
+  journal.clear();
+  const std::string untouched = UserTime();
+  Xdotool("mousemove 450 130 click 1 mousemove 20 20");
+  Settle();
+  EXPECT_EQ(journal, (std::vector<std::string>{"down 350,30", "up 350,30"}));
+  EXPECT_EQ(UserTime(), untouched) << "Qt handled a press itself";
 }
 
 }  // namespace

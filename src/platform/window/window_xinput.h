@@ -1,0 +1,20 @@
+#pragma once
+// The stylus path from the X server's XI2 pointer events, shared by the event filter on Qt's
+// connection (window_xinput.cpp) and the overlays read on our own (window_xinput_overlay.cpp).
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+namespace platform {
+
+// A master pointer's press, release or move reported to the X window Qt made for one of our
+// top-level widgets: delivered to the stylus path unless it is not a plain pointer's left
+// button on an enabled window of ours; whether it was.
+bool StylusFilterInstalled();
+bool TakeStylusEvent(const xcb_input_button_press_event_t& event);
+// Whether every pointer moves relatively: no touch screen, tablet or pen, whose pointer
+// events Qt turns into touch and tablet events itself.
+bool EveryPointerIsPlain();
+// A pointer came, went or changed its classes: the overlays are laid or taken away to match.
+void StylusDevicesChanged();
+
+}  // namespace platform
