@@ -23,11 +23,12 @@
 #include <ctime>
 #include <thread>
 
-#include "contract/module_exports.h"
 #include "host/auto_show.h"
 #include "host/auto_show_loader.h"
 #include "host/control_server.h"
+#include "host/early_input_method.h"
 #include "host/early_sink.h"
+#include "host/module_loader.h"
 #include "host/panel_band.h"
 #include "host/text_pad.h"
 #include "host/theme_sound.h"
@@ -87,11 +88,6 @@ Takeover BecomeHostOrAskIt(const char* request, int* listenFd, std::string* erro
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return Takeover::kHost;
-}
-
-std::u16string CurrentClassId() {
-  std::u16string id = platform::CurrentInputMethodText();
-  return id.empty() ? std::u16string(kTavornClassIdText) : id;
 }
 
 // A keyboard drawn for the tray: a rounded body and three rows of keys.
@@ -187,8 +183,9 @@ QuitSignalPipe::~QuitSignalPipe() {
     close(fd);
 }
 
-DesktopSession::DesktopSession(const DesktopOptions& options, EarlySink* early)
-    : options_(options), early_(early) {}
+DesktopSession::DesktopSession(const DesktopOptions& options, EarlySink* early,
+                               EarlyInputMethod* earlyMethod)
+    : options_(options), early_(early), earlyMethod_(earlyMethod) {}
 
 DesktopSession::~DesktopSession() {
   Stop();
@@ -220,7 +217,9 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
   if (wayland_ != nullptr)
     host_->SetScreenSource([wayland = wayland_.get()] { return wayland->Dock(); });
   installed_ = std::make_unique<platform::HostServicesScope>(*this);
-  if (!host_->Start(CurrentClassId(), error)) {
+  if (earlyMethod_ != nullptr)
+    earlyMethod_->Wait();
+  if (!host_->Start(CurrentInputMethodClassId(), error)) {
     Stop();
     return StartResult::kFailed;
   }
@@ -455,8 +454,8 @@ void DesktopSession::ReportFirstPaint() {
   std::fflush(stderr);
 }
 
-int RunDesktop(const DesktopOptions& options, EarlySink* early) {
-  DesktopSession session(options, early);
+int RunDesktop(const DesktopOptions& options, EarlySink* early, EarlyInputMethod* earlyMethod) {
+  DesktopSession session(options, early, earlyMethod);
   std::string error;
   switch (session.Start(&error)) {
     case DesktopSession::StartResult::kHandedOver:

@@ -11,6 +11,7 @@
 #include "platform/system/host_services.h"
 
 class LoadedAutoShow;
+class EarlyInputMethod;
 class EarlySink;
 class ControlServer;
 class QMenu;
@@ -57,8 +58,10 @@ class DesktopSession final : public platform::HostServices {
     kFailed,
   };
 
-  // `early`, when given, holds the sink opened while Qt started.
-  explicit DesktopSession(const DesktopOptions& options, EarlySink* early = nullptr);
+  // `early`, when given, holds the sink opened while Qt started; `earlyMethod` the store and
+  // module opened meanwhile.
+  explicit DesktopSession(const DesktopOptions& options, EarlySink* early = nullptr,
+                          EarlyInputMethod* earlyMethod = nullptr);
   ~DesktopSession() override;
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -97,6 +100,7 @@ class DesktopSession final : public platform::HostServices {
 
   DesktopOptions options_;
   EarlySink* early_;
+  EarlyInputMethod* earlyMethod_;
   int listenFd_ = -1;
   std::unique_ptr<WaylandHost> wayland_;
   std::unique_ptr<DeliverySink> sink_;
@@ -115,4 +119,5 @@ class DesktopSession final : public platform::HostServices {
   std::vector<std::string> panelChanges_;
 };
 
-int RunDesktop(const DesktopOptions& options, EarlySink* early = nullptr);
+int RunDesktop(const DesktopOptions& options, EarlySink* early = nullptr,
+               EarlyInputMethod* earlyMethod = nullptr);

@@ -7,18 +7,23 @@ EarlySink::EarlySink(const DesktopOptions& options) : options_(options) {
     return;
   // Xlib serves two threads only once told so before any other call (Qt tells it too).
   XInitThreads();
+  started_ = true;
   opening_ = std::thread([this] { sink_ = OpenDeliverySink(options_, &error_); });
 }
 
 EarlySink::~EarlySink() {
+  Wait();
+}
+
+void EarlySink::Wait() {
   if (opening_.joinable())
     opening_.join();
 }
 
 std::unique_ptr<DeliverySink> EarlySink::Take(std::string* error) {
-  if (!opening_.joinable())
+  if (!started_)
     return OpenDeliverySink(options_, error);
-  opening_.join();
+  Wait();
   if (sink_ == nullptr)
     *error = error_;
   return std::move(sink_);

@@ -15,11 +15,14 @@ class EarlySink {
   ~EarlySink();
   EarlySink(const EarlySink&) = delete;
   EarlySink& operator=(const EarlySink&) = delete;
+  // Waits for the thread, if one was started.
+  void Wait();
   // What OpenDeliverySink gives for the options, waiting for the thread.
   std::unique_ptr<DeliverySink> Take(std::string* error);
 
  private:
   DesktopOptions options_;
+  bool started_ = false;
   std::thread opening_;
   std::unique_ptr<DeliverySink> sink_;
   std::string error_;

@@ -17,6 +17,7 @@
 
 #include "host/backend_choice.h"
 #include "host/desktop_session.h"
+#include "host/early_input_method.h"
 #include "host/early_sink.h"
 #include "host/panel_scale.h"
 #include "host/script_session.h"
@@ -106,20 +107,42 @@ int Script(int argc, char** argv, int& argcQt, char** argvQt) {
 
 // siphost is the input method of its own panel: Qt's input-context plugins (and the session
 // bus connection some make) are not loaded. The setting applies while the application object
-// is made; programs siphost starts later see the user's own.
+// is made; programs siphost starts later see the user's own. It is made before the threads
+// that start beside Qt and undone once they are done, so that none of them reads the
+// environment while it changes.
+class NoInputContextPlugins {
+ public:
+  NoInputContextPlugins() {
+    const char* previous = std::getenv("QT_IM_MODULE");
+    hadOne_ = previous != nullptr;
+    saved_ = hadOne_ ? previous : "";
+    setenv("QT_IM_MODULE", "none", 1);
+  }
+  ~NoInputContextPlugins() { Restore(); }
+  NoInputContextPlugins(const NoInputContextPlugins&) = delete;
+  NoInputContextPlugins& operator=(const NoInputContextPlugins&) = delete;
+  void Restore() {
+    if (restored_)
+      return;
+    restored_ = true;
+    if (hadOne_)
+      setenv("QT_IM_MODULE", saved_.c_str(), 1);
+    else
+      unsetenv("QT_IM_MODULE");
+  }
+
+ private:
+  bool hadOne_ = false;
+  bool restored_ = false;
+  std::string saved_;
+};
+
 std::unique_ptr<QApplication> MakeDesktopApplication(int& argc, char** argv) {
-  const char* previous = std::getenv("QT_IM_MODULE");
-  std::string saved = previous != nullptr ? previous : "";
-  setenv("QT_IM_MODULE", "none", 1);
   // fontconfig reads its configuration and font caches (which the keys' text needs first)
   // while Qt connects to the display; Qt's font database then finds them loaded.
   std::thread fontconfig([] { FcInit(); });
   auto app = std::make_unique<QApplication>(argc, argv);
   fontconfig.join();
-  if (previous != nullptr)
-    setenv("QT_IM_MODULE", saved.c_str(), 1);
-  else
-    unsetenv("QT_IM_MODULE");
   return app;
 }
 
@@ -199,15 +222,21 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   }
   if (!ChooseDisplaySystem(backendAsked, &options))
     return 1;
-  // The start's helper threads (the sink, fontconfig, the faces) allocate from the one heap:
-  // each in an arena of its own would keep the arena's free space, and the data those threads
-  // leave behind, apart from everything else for the whole session.
+  // The start's helper threads (the sink, the settings store and module, fontconfig, the
+  // faces) allocate from the one heap: each in an arena of its own would keep the arena's free
+  // space, and the data those threads leave behind, apart from everything else for the whole
+  // session.
   mallopt(M_ARENA_MAX, 1);
+  NoInputContextPlugins noInputContext;
+  EarlyInputMethod method;
   EarlySink sink(options);
   std::unique_ptr<QApplication> app = MakeDesktopApplication(argcQt, argvQt);
+  method.Wait();
+  sink.Wait();
+  noInputContext.Restore();
   // The keys' faces are registered and measured while the panel and the input method start.
   platform::PrepareKeyboardFontsAhead();
-  const int status = RunDesktop(options, &sink);
+  const int status = RunDesktop(options, &sink, &method);
   platform::FinishKeyboardFontsAhead();
   return status;
 }

@@ -48,15 +48,21 @@ std::string RegisteredModulePath(const std::u16string& classId) {
 
 // A first start after installation: Tavorn's class id has no registration yet (or one
 // whose module file is gone, a build folder deleted since) and siphost was installed with a
-// module. Registers that module as an installer does, and gives a user who has not chosen a
-// keyboard and skin yet the "Standard" keyboard with the "Default" skin. True when it
-// registered; a failure is told on stderr.
-bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId,
+// module; "" when that is not the case, else the installed module.
+std::string ModuleToRegisterOnFirstStart(const std::u16string& classId,
                                          const std::string& registered) {
   if (classId != kTavornClassIdText ||
       (!registered.empty() && access(registered.c_str(), F_OK) == 0))
-    return false;
-  const std::string module = InstalledModulePath();
+    return "";
+  return InstalledModulePath();
+}
+
+// Registers the installed module on a first start as an installer does, and gives a user
+// who has not chosen a keyboard and skin yet the "Standard" keyboard with the "Default"
+// skin. True when it registered; a failure is told on stderr.
+bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId,
+                                         const std::string& registered) {
+  const std::string module = ModuleToRegisterOnFirstStart(classId, registered);
   if (module.empty())
     return false;
   std::string error;
@@ -69,7 +75,28 @@ bool RegisterInstalledModuleOnFirstStart(const std::u16string& classId,
   return true;
 }
 
+// A module stays mapped once loaded: code of it (window procedures, Qt objects of its
+// dialogs, its static tables) may still be referenced after its last object is gone.
+void* OpenModule(const std::string& path) {
+  return dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+}
+
 }  // namespace
+
+std::u16string CurrentInputMethodClassId() {
+  std::u16string id = platform::CurrentInputMethodText();
+  return id.empty() ? std::u16string(kTavornClassIdText) : id;
+}
+
+void* PreloadInputMethod(const std::u16string& classId) {
+  GUID clsid;
+  if (!platform::ParseGuidText(classId, &clsid))
+    return nullptr;
+  const std::string path = RegisteredModulePath(classId);
+  if (path.empty() || !ModuleToRegisterOnFirstStart(classId, path).empty())
+    return nullptr;
+  return OpenModule(path);
+}
 
 bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error) {
   GUID clsid;
@@ -90,9 +117,7 @@ bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, s
             : "the settings store cannot be opened: " + platform::RegistryPath() + ": " + problem;
     return false;
   }
-  // A module stays mapped once loaded: code of it (window procedures, Qt objects of its
-  // dialogs, its static tables) may still be referenced after its last object is gone.
-  void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+  void* library = OpenModule(path);
   if (library == nullptr) {
     *error = std::string("cannot load ") + path + ": " + dlerror();
     return false;

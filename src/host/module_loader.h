@@ -18,6 +18,17 @@ struct LoadedInputMethod {
 // installed with siphost) it registers the installed module first, with the first
 // keyboard and skin settings of a user who has none yet.
 bool LoadInputMethod(const std::u16string& classId, LoadedInputMethod* loaded, std::string* error);
+// The class id of the input method to select: the current one from the registry, else
+// Tavorn's.
+std::u16string CurrentInputMethodClassId();
+
+// Opens the settings store and loads the module that LoadInputMethod(classId) would load,
+// without creating anything: on a thread while the host starts, so that LoadInputMethod
+// later finds both done. The module's handle, or nullptr when the lookup or the load fails
+// (LoadInputMethod meets the same failure and reports it) or when a first start must register
+// the installed module first (left to LoadInputMethod). Makes no Qt object.
+void* PreloadInputMethod(const std::u16string& classId);
+
 // Releases the object. The module stays mapped for the rest of the process.
 void UnloadInputMethod(LoadedInputMethod* loaded);
 

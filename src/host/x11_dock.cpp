@@ -5,14 +5,26 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace {
+
+// Every atom the dock and its band use. Asked for together, they cost one round trip to
+// the server; Xlib keeps them, so the band's own lookups then wait for nothing.
+char kWindowType[] = "_NET_WM_WINDOW_TYPE";
+char kDockType[] = "_NET_WM_WINDOW_TYPE_DOCK";
+char kStrutPartial[] = "_NET_WM_STRUT_PARTIAL";
+char kStrut[] = "_NET_WM_STRUT";
+
+}  // namespace
+
 void MarkAsDock(Display* display, unsigned long x11Window) {
   if (display == nullptr)
     return;
+  char* names[] = {kWindowType, kDockType, kStrutPartial, kStrut};
+  Atom atoms[4] = {};
+  XInternAtoms(display, names, 4, False, atoms);
   Window window = Window(x11Window);
-  Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-  Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-  XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&dock), 1);
+  XChangeProperty(display, window, atoms[0], XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms[1]), 1);
   XWMHints hints{};
   hints.flags = InputHint;
   hints.input = False;
@@ -32,9 +44,9 @@ void ReserveBottomBand(Display* display, unsigned long x11Window, int left, int 
   // left, right, top, bottom, then the start and end of each side's band.
   long partial[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, left, right - 1};
   Window window = Window(x11Window);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False),
-                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(partial), 12);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+  XChangeProperty(display, window, XInternAtom(display, kStrutPartial, False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(partial), 12);
+  XChangeProperty(display, window, XInternAtom(display, kStrut, False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(partial), 4);
   XFlush(display);
 }
@@ -43,8 +55,8 @@ void ClearReservedBand(Display* display, unsigned long x11Window) {
   if (display == nullptr)
     return;
   Window window = Window(x11Window);
-  XDeleteProperty(display, window, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False));
-  XDeleteProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False));
+  XDeleteProperty(display, window, XInternAtom(display, kStrutPartial, False));
+  XDeleteProperty(display, window, XInternAtom(display, kStrut, False));
   XFlush(display);
 }
 

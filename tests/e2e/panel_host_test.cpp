@@ -2,11 +2,13 @@
 // how GetInfo and SetImInfo size it, and what the host does with each callback call.
 #include "host/panel_host.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "contract/module_exports.h"
@@ -206,6 +208,58 @@ TEST_F(PanelHostTest, AModuleInAFolderNamedBeyondTheBasicPlaneLoads) {
   EXPECT_EQ(loaded.path, link);
   UnloadInputMethod(&loaded);
   std::filesystem::remove_all(folder);
+}
+
+// The module loaded ahead on another thread is the one the host then loads (the same
+// handle); where the lookup or the load fails, the preload does nothing and the host's own
+// load reports exactly what it reports without one.
+TEST_F(PanelHostTest, AModuleLoadedAheadIsTheOneTheHostLoadsAndFailuresStayTheHosts) {
+  constexpr char16_t kOther[] = u"{00000000-1111-2222-3333-444444444444}";
+  const std::u16string keyName = u"CLSID\\" + std::u16string(kOther) + u"\\InProcServer32";
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const WCHAR missing[] = u"/nonexistent/libmissing.so";
+  ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing),
+                           sizeof missing),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  struct Case {
+    std::u16string classId;
+    bool loads;
+    const char* error;  // the start of the host's error when it does not load
+  };
+  const Case cases[] = {
+      {kTavornClassIdText, true, ""},
+      {u"{00000000-1111-2222-3333-555555555555}", false, "input method "},
+      {kOther, false, "cannot load /nonexistent/libmissing.so: "},
+      {u"not a class id", false, "not a class id: not a class id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.classId.c_str()));
+    LoadedInputMethod alone;
+    std::string aloneError;
+    const bool aloneLoads = LoadInputMethod(c.classId, &alone, &aloneError);
+    UnloadInputMethod(&alone);
+
+    void* ahead = nullptr;
+    std::thread([&] { ahead = PreloadInputMethod(c.classId); }).join();
+    EXPECT_EQ(ahead != nullptr, c.loads);
+    LoadedInputMethod loaded;
+    std::string error;
+    EXPECT_EQ(LoadInputMethod(c.classId, &loaded, &error), c.loads);
+    EXPECT_EQ(aloneLoads, c.loads);
+    EXPECT_EQ(error, aloneError);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    if (c.loads) {
+      EXPECT_EQ(loaded.library, ahead);
+    }
+    UnloadInputMethod(&loaded);
+    if (ahead != nullptr)
+      dlclose(ahead);
+  }
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, (u"CLSID\\" + std::u16string(kOther)).c_str());
 }
 
 std::vector<std::string> soundsAsked;
