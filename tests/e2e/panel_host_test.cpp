@@ -3,6 +3,7 @@
 #include "host/panel_host.h"
 
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -302,7 +303,18 @@ TEST_F(PanelHostTest, KeySoundPlaysTheThemesClickThroughTheHost) {
     }
   }
   SetThemeSoundRecorder(nullptr);
-  PlayKeyClick();
+  // The real sound libraries are tried in a child: with no sound card they load and give up,
+  // and the child must come back normally. (In the sanitizer build, a leak check at the end
+  // of a process that has loaded them misreads their thread-local blocks and aborts.)
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PlayKeyClick();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const char* theme = "/usr/share/sounds/freedesktop/stereo";
   if (std::filesystem::exists(theme)) {
     EXPECT_TRUE(std::filesystem::exists(std::string(theme) + "/audio-volume-change.oga"));
