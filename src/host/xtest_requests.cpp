@@ -4,12 +4,12 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <sys/uio.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/window/x_extension_request.h"
 
 namespace {
 
@@ -18,19 +18,9 @@ constexpr uint8_t kGrabControl = 3;
 constexpr uint8_t kKeyPressEvent = 2;
 constexpr uint8_t kKeyReleaseEvent = 3;
 
-// `request` starts with the 4-byte header (major and minor opcode, length), which XCB fills
-// in but for the minor opcode.
 void Send(_XDisplay* display, int opcode, uint8_t minor, uint8_t* request, size_t size) {
-  request[1] = minor;
-  iovec parts[3];  // XCB uses the two before the request's own
-  parts[2].iov_base = request;
-  parts[2].iov_len = size;
-  xcb_protocol_request_t info{};
-  info.count = 1;
-  info.ext = nullptr;  // the major opcode is known: no second extension query
-  info.opcode = uint8_t(opcode);
-  info.isvoid = 1;
-  xcb_send_request(XGetXCBConnection(display), 0, parts + 2, &info);
+  platform::SendExtensionRequest(XGetXCBConnection(display), uint8_t(opcode), minor, request, size,
+                                 false);
 }
 
 }  // namespace

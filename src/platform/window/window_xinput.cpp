@@ -5,7 +5,6 @@
 // handle goes on to Qt untouched.
 #include "platform/window/window_xinput.h"
 
-#include <sys/uio.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 // The XKB header names a member `explicit`, a keyword in C++.
@@ -214,8 +213,8 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
   unsigned QueryDevices(uint16_t device) {
     uint8_t request[8] = {};  // the header, the device, 2 unused
     std::memcpy(request + 4, &device, sizeof device);
-    return SendXInputRequest(connection_, opcode_, XCB_INPUT_XI_QUERY_DEVICE, request,
-                             sizeof request, true);
+    return SendExtensionRequest(connection_, opcode_, XCB_INPUT_XI_QUERY_DEVICE, request,
+                                sizeof request, true);
   }
 
   // The devices of an XIQueryDevice reply: each a fixed part, its name padded to 4 bytes,
@@ -302,20 +301,6 @@ uint8_t XInputOpcode(xcb_connection_t* connection) {
   const uint8_t opcode = reply != nullptr && reply->present ? reply->major_opcode : 0;
   free(reply);
   return opcode;
-}
-
-unsigned SendXInputRequest(xcb_connection_t* connection, uint8_t opcode, uint8_t minor,
-                           uint8_t* request, size_t size, bool hasReply) {
-  request[1] = minor;
-  iovec parts[3];  // XCB uses the two before the request's own
-  parts[2].iov_base = request;
-  parts[2].iov_len = size;
-  xcb_protocol_request_t info{};
-  info.count = 1;
-  info.ext = nullptr;  // the major opcode is known: no second extension query
-  info.opcode = opcode;
-  info.isvoid = hasReply ? 0 : 1;
-  return xcb_send_request(connection, 0, parts + 2, &info);
 }
 
 bool StylusFilterInstalled() {

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/window/x_extension_request.h"
+
 namespace platform {
 
 // A master pointer's press, release or move reported to the X window Qt made for one of our
@@ -24,9 +26,5 @@ void StylusDevicesChanged();
 
 // The XInput extension's major opcode on `connection` (asked once), 0 when there is none.
 uint8_t XInputOpcode(xcb_connection_t* connection);
-// Sends the XI2 request `minor` whose bytes are `request` (its 4-byte header left for XCB to
-// fill in); the request's sequence number, for xcb_wait_for_reply when it has a reply.
-unsigned SendXInputRequest(xcb_connection_t* connection, uint8_t opcode, uint8_t minor,
-                           uint8_t* request, size_t size, bool hasReply);
 
 }  // namespace platform

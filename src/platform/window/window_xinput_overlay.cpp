@@ -36,8 +36,8 @@ unsigned AskVersion(xcb_connection_t* connection, uint8_t opcode) {
   uint8_t request[8] = {};  // the header, the major and the minor version
   const uint16_t version[] = {2, 2};
   std::memcpy(request + 4, version, sizeof version);
-  return SendXInputRequest(connection, opcode, XCB_INPUT_XI_QUERY_VERSION, request, sizeof request,
-                           true);
+  return SendExtensionRequest(connection, opcode, XCB_INPUT_XI_QUERY_VERSION, request,
+                              sizeof request, true);
 }
 
 struct Overlay {
@@ -179,8 +179,8 @@ class StylusOverlays {
       std::memcpy(request + 14 + 8 * i, &units, 2);
       std::memcpy(request + 16 + 8 * i, &kPointer, 4);
     }
-    SendXInputRequest(connection_, opcode_, XCB_INPUT_XI_SELECT_EVENTS, request, sizeof request,
-                      false);
+    SendExtensionRequest(connection_, opcode_, XCB_INPUT_XI_SELECT_EVENTS, request, sizeof request,
+                         false);
   }
 
   void ReadEvents() {
