@@ -26,7 +26,6 @@
 #include "host/auto_show.h"
 #include "host/auto_show_loader.h"
 #include "host/control_server.h"
-#include "host/early_input_method.h"
 #include "host/early_sink.h"
 #include "host/module_loader.h"
 #include "host/panel_band.h"
@@ -183,9 +182,8 @@ QuitSignalPipe::~QuitSignalPipe() {
     close(fd);
 }
 
-DesktopSession::DesktopSession(const DesktopOptions& options, EarlySink* early,
-                               EarlyInputMethod* earlyMethod)
-    : options_(options), early_(early), earlyMethod_(earlyMethod) {}
+DesktopSession::DesktopSession(const DesktopOptions& options, EarlySink* early)
+    : options_(options), early_(early) {}
 
 DesktopSession::~DesktopSession() {
   Stop();
@@ -217,8 +215,6 @@ DesktopSession::StartResult DesktopSession::Start(std::string* error) {
   if (wayland_ != nullptr)
     host_->SetScreenSource([wayland = wayland_.get()] { return wayland->Dock(); });
   installed_ = std::make_unique<platform::HostServicesScope>(*this);
-  if (earlyMethod_ != nullptr)
-    earlyMethod_->Wait();
   if (!host_->Start(CurrentInputMethodClassId(), error)) {
     Stop();
     return StartResult::kFailed;
@@ -454,8 +450,8 @@ void DesktopSession::ReportFirstPaint() {
   std::fflush(stderr);
 }
 
-int RunDesktop(const DesktopOptions& options, EarlySink* early, EarlyInputMethod* earlyMethod) {
-  DesktopSession session(options, early, earlyMethod);
+int RunDesktop(const DesktopOptions& options, EarlySink* early) {
+  DesktopSession session(options, early);
   std::string error;
   switch (session.Start(&error)) {
     case DesktopSession::StartResult::kHandedOver:

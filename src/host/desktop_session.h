@@ -11,7 +11,6 @@
 #include "platform/system/host_services.h"
 
 class LoadedAutoShow;
-class EarlyInputMethod;
 class EarlySink;
 class ControlServer;
 class QMenu;
@@ -58,10 +57,8 @@ class DesktopSession final : public platform::HostServices {
     kFailed,
   };
 
-  // `early`, when given, holds the sink opened while Qt started; `earlyMethod` the store and
-  // module opened meanwhile.
-  explicit DesktopSession(const DesktopOptions& options, EarlySink* early = nullptr,
-                          EarlyInputMethod* earlyMethod = nullptr);
+  // `early`, when given, holds the sink opened while Qt started.
+  explicit DesktopSession(const DesktopOptions& options, EarlySink* early = nullptr);
   ~DesktopSession() override;
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -100,7 +97,6 @@ class DesktopSession final : public platform::HostServices {
 
   DesktopOptions options_;
   EarlySink* early_;
-  EarlyInputMethod* earlyMethod_;
   int listenFd_ = -1;
   std::unique_ptr<WaylandHost> wayland_;
   std::unique_ptr<DeliverySink> sink_;
@@ -119,5 +115,4 @@ class DesktopSession final : public platform::HostServices {
   std::vector<std::string> panelChanges_;
 };
 
-int RunDesktop(const DesktopOptions& options, EarlySink* early = nullptr,
-               EarlyInputMethod* earlyMethod = nullptr);
+int RunDesktop(const DesktopOptions& options, EarlySink* early = nullptr);

@@ -236,7 +236,7 @@ extern "C" __attribute__((visibility("default"))) int tavorn_siphost_host_main(i
   noInputContext.Restore();
   // The keys' faces are registered and measured while the panel and the input method start.
   platform::PrepareKeyboardFontsAhead();
-  const int status = RunDesktop(options, &sink, &method);
+  const int status = RunDesktop(options, &sink);
   platform::FinishKeyboardFontsAhead();
   return status;
 }

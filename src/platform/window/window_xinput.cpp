@@ -59,6 +59,8 @@ class StylusEventFilter final : public QAbstractNativeEventFilter {
     AskForDevices();
   }
 
+  uint8_t Opcode() const { return opcode_; }
+
   // A pointer event on one of our windows, reported to `window` (Qt's X window of it);
   // `qtDecidesModality`: left to Qt while a modal window is open.
   bool Pointer(const xcb_input_button_press_event_t& e, bool qtDecidesModality) {
@@ -292,8 +294,7 @@ void SparePointerButtonStates(xcb_connection_t* connection) {
                             0, 0, 0, &details);
 }
 
-}  // namespace
-
+// The XInput extension's major opcode on `connection`, 0 when there is none.
 uint8_t XInputOpcode(xcb_connection_t* connection) {
   const char name[] = "XInputExtension";
   xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
@@ -303,8 +304,14 @@ uint8_t XInputOpcode(xcb_connection_t* connection) {
   return opcode;
 }
 
+}  // namespace
+
 bool StylusFilterInstalled() {
   return filter != nullptr;
+}
+
+uint8_t StylusXInputOpcode() {
+  return filter != nullptr ? filter->Opcode() : 0;
 }
 
 bool TakeStylusEvent(const xcb_input_button_press_event_t& event) {

@@ -24,7 +24,8 @@ bool EveryPointerIsPlain();
 // A pointer came, went or changed its classes: the overlays are laid or taken away to match.
 void StylusDevicesChanged();
 
-// The XInput extension's major opcode on `connection` (asked once), 0 when there is none.
-uint8_t XInputOpcode(xcb_connection_t* connection);
+// The XInput extension's major opcode, as the filter found it on Qt's connection (the same on
+// every connection to the display); 0 without the filter.
+uint8_t StylusXInputOpcode();
 
 }  // namespace platform

@@ -118,7 +118,7 @@ class StylusOverlays {
   void Open() {
     opening_ = false;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const uint8_t opcode = xcb_connection_has_error(connection) ? 0 : XInputOpcode(connection);
+    const uint8_t opcode = xcb_connection_has_error(connection) ? 0 : StylusXInputOpcode();
     // The server reports XI2 events only to a client that has said which version it speaks.
     auto* version = opcode == 0
                         ? nullptr
